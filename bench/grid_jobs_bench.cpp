@@ -8,9 +8,13 @@
 // nanoseconds per cell beyond it, the seconds per grid and per merged series,
 // and the allocations per cell or point. The side is 4,000 unless the
 // environment sets QX_GRID_JOBS_SIDE. The files are generated into a
-// temporary folder.
+// temporary folder, or once into the folder QX_GRID_JOBS_DIR names and kept
+// there (so that two builds run in turns read the same files without making
+// them anew). GIS_EXTREM also reports the growth of the resident memory of
+// its run over that before it, in MB (the peak as the kernel counts it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,16 +80,27 @@ struct JobFiles {
   std::string dates, point_list;
   std::vector<std::string> series_grids;
 
+  bool kept = false;
+
   JobFiles() {
-    std::string tmpl = (fs::temp_directory_path() / "qxgridjobs-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    dir = tmpl;
+    const char* given = std::getenv("QX_GRID_JOBS_DIR");
+    if (given != nullptr && *given != '\0') {
+      kept = true;
+      dir = fs::path(given) / std::to_string(n);
+      fs::create_directories(dir);
+    } else {
+      std::string tmpl = (fs::temp_directory_path() / "qxgridjobs-XXXXXX").string();
+      if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+      dir = tmpl;
+    }
+    const bool made = kept && fs::exists(dir / "made");
     for (int32_t i = 0; i < kGrids; ++i) {
       sources.push_back((dir / ("s" + std::to_string(i) + ".asc")).string());
-      write_grid(sources.back(), n, 100u + static_cast<uint32_t>(i));
       related.push_back((dir / ("r" + std::to_string(i) + ".asc")).string());
-      write_grid(related.back(), n, 200u + static_cast<uint32_t>(i));
       points.push_back((dir / ("p" + std::to_string(i) + ".xyz")).string());
+      if (made) continue;
+      write_grid(sources.back(), n, 100u + static_cast<uint32_t>(i));
+      write_grid(related.back(), n, 200u + static_cast<uint32_t>(i));
       std::ofstream p(points.back(), std::ios::binary);
       p << "ID X Y VALUE DIR\n";
       std::mt19937 gen(300u + static_cast<uint32_t>(i));
@@ -96,24 +111,31 @@ struct JobFiles {
       }
     }
     raster = sources[0];
-    std::ofstream d(dates = (dir / "dates.txt").string(), std::ios::binary);
+    dates = (dir / "dates.txt").string();
+    point_list = (dir / "points.txt").string();
     for (int32_t g = 0; g < kSeriesGrids; ++g) {
       series_grids.push_back((dir / ("t" + std::to_string(g) + ".asc")).string());
-      write_grid(series_grids.back(), kSeriesSide, 400u + static_cast<uint32_t>(g));
+    }
+    if (made) return;
+    std::ofstream d(dates, std::ios::binary);
+    for (int32_t g = 0; g < kSeriesGrids; ++g) {
+      write_grid(series_grids[static_cast<size_t>(g)], kSeriesSide, 400u + static_cast<uint32_t>(g));
       char date[32];
       std::snprintf(date, sizeof date, "2020-01-%02dT%02d:00:00Z", 1 + g / 24, g % 24);
-      d << date << ' ' << series_grids.back() << '\n';
+      d << date << ' ' << series_grids[static_cast<size_t>(g)] << '\n';
     }
-    std::ofstream pl(point_list = (dir / "points.txt").string(), std::ios::binary);
+    std::ofstream pl(point_list, std::ios::binary);
     std::mt19937 gen(500u);
     for (int32_t k = 1; k <= kSeriesPoints; ++k) {
       pl << k << ' ' << 1 + gen() % kSeriesSide << ' ' << 1 + gen() % kSeriesSide << ' '
          << (dir / ("series" + std::to_string(k) + ".bin")).string() << '\n';
     }
+    pl.close();
+    if (kept) std::ofstream(dir / "made") << "made\n";
   }
   ~JobFiles() {
     std::error_code ec;
-    fs::remove_all(dir, ec);
+    if (!kept) fs::remove_all(dir, ec);
   }
 };
 
@@ -201,6 +223,19 @@ void BM_ReadEighteenGrids(benchmark::State& state) {
   }
 }
 
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"), 0 without it.
+double status_kb(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size() + 1, key + ":") == 0) return std::atof(line.c_str() + key.size() + 1);
+  }
+  return 0.0;
+}
+
+// The kernel's peak of the resident memory set back to the memory now.
+void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5\n"; }
+
 void extrem(benchmark::State& state, bool xyz) {
   set_up_jobs();
   qx::TEXTREM& job = *qx::TEXTREM_GET(1);
@@ -226,14 +261,18 @@ void extrem(benchmark::State& state, bool xyz) {
   // the file system's truncation of its 768 MB, and the write-back it
   // starts at the close, which depend on how far that write-back has come.
   std::error_code ec;
+  double peak_mb = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(table, ec);
+    reset_peak_memory();
+    const double before_kb = status_kb("VmRSS");
     state.ResumeTiming();
     const auto r0 = std::chrono::steady_clock::now();
     if (!qx::TEXTREM_PROCESS(1)) state.SkipWithError("GIS_EXTREM failed");
     run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
     state.PauseTiming();
+    peak_mb = std::max(peak_mb, (status_kb("VmHWM") - before_kb) / 1024.0);
     // The reference in the same iteration: the grids of the run read alone.
     const auto g0 = std::chrono::steady_clock::now();
     for (const std::string& f : files().sources) qx::GRID_READ(grid, f, kUnit, 1);
@@ -260,6 +299,7 @@ void extrem(benchmark::State& state, bool xyz) {
   state.counters["beyond_ns/cell"] = (run_seconds - read_seconds) * per_cell;
   state.counters["allocs/cell"] =
       static_cast<double>(g_allocations - count.start) / static_cast<double>(state.iterations()) / cells();
+  state.counters["peak_MB"] = peak_mb;
 }
 
 void BM_ExtremGrd(benchmark::State& state) { extrem(state, false); }

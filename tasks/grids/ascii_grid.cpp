@@ -262,6 +262,30 @@ bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t u
       });
 }
 
+bool grid_read_value_rows(const GRIDHEADER& header, std::string_view file, int32_t unit, int32_t ncols,
+                          int32_t nrows, std::span<float> row, const std::function<void(int32_t)>& take,
+                          const GridReadOptions& options) {
+  const GridMessages& m = *options.messages;
+  const int64_t rows = nrows > 0 ? nrows : 0;
+  const int64_t cols = ncols > 0 ? ncols : 0;
+  if (static_cast<int64_t>(row.size()) != cols) return fail_closed(unit, m.values_alloc.with(file));
+  if (FILE_OPEN_TEXT(unit, file, 1) != 1) return fail_in_row(unit, m.values_open.with(file), 0);
+  if (rows * cols > 0 && 2 * rows * cols - 1 > unit_file_size(unit)) return fail_closed(unit, m.values_eof.with(file));
+  // Row r is handed on when row r + 1 is asked for, the last one after the
+  // reading: the rows come in file order (no flip).
+  const bool ok = scan_rows(
+      header, unit, rows, false,
+      [&](int32_t r) {
+        if (r > 1) take(r - 1);
+        return row;
+      },
+      [&](GridValueFailure what, int32_t) {
+        return fail_closed(unit, (what == GridValueFailure::read ? m.values_read : m.values_eof).with(file));
+      });
+  if (ok && rows > 0) take(static_cast<int32_t>(rows));
+  return ok;
+}
+
 std::unique_ptr<GRIDHEADER> GRIDHEADER_CREATE() {
   std::unique_ptr<GRIDHEADER> header(new (std::nothrow) GRIDHEADER());
   if (!header) task_log_error("Unable to allocate GRIDHEADER {Create}!");

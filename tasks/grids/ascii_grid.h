@@ -92,60 +92,6 @@ class Grid2D {
   bool allocated_ = false;
 };
 
-// A three-dimensional cell array (n1, n2, n3) indexed from 1 (the grids of
-// one job stacked: the last index is the grid).
-template <class T>
-class Grid3D {
- public:
-  bool allocated() const { return allocated_; }
-  int32_t extent(int k) const { return n_[static_cast<size_t>(k - 1)]; }
-  // Every cell `fill`.
-  bool allocate(int32_t n1, int32_t n2, int32_t n3, T fill = T{}) {
-    if (!allocate_for_overwrite(n1, n2, n3)) return false;
-    std::fill_n(cells_.get(), size_, fill);
-    return true;
-  }
-  // The cells left unset, for a reader that writes every one of them
-  // before any is read: the block is not filled once in vain.
-  bool allocate_for_overwrite(int32_t n1, int32_t n2, int32_t n3) {
-    release();
-    const int64_t a = n1 > 0 ? n1 : 0, b = n2 > 0 ? n2 : 0, c = n3 > 0 ? n3 : 0;
-    const size_t n = static_cast<size_t>(a * b * c);
-    cells_.reset(new (std::nothrow) T[n]);
-    if (!cells_) return false;
-    // A job's stack of grids is large and touched once by the reader: on
-    // large pages it is faulted in a few steps rather than page by page.
-    memory_advise_large_pages(cells_.get(), n * sizeof(T));
-    size_ = n;
-    n_ = {static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c)};
-    allocated_ = true;
-    return true;
-  }
-  void release() {
-    cells_.reset();
-    size_ = 0;
-    n_ = {0, 0, 0};
-    allocated_ = false;
-  }
-  T& operator()(int32_t i, int32_t j, int32_t k) {
-    return cells_[(static_cast<size_t>(k - 1) * static_cast<size_t>(n_[0]) + static_cast<size_t>(i - 1)) *
-                      static_cast<size_t>(n_[1]) +
-                  static_cast<size_t>(j - 1)];
-  }
-  std::span<T> cells() { return std::span<T>(cells_.get(), size_); }
-  // The cells of grid k (1..n3), row by row: (i, j) at (i - 1) * n2 + j - 1.
-  std::span<T> slice(int32_t k) {
-    const size_t n = static_cast<size_t>(n_[0]) * static_cast<size_t>(n_[1]);
-    return cells().subspan(static_cast<size_t>(k - 1) * n, n);
-  }
-
- private:
-  std::unique_ptr<T[]> cells_;
-  size_t size_ = 0;
-  std::array<int32_t, 3> n_{0, 0, 0};
-  bool allocated_ = false;
-};
-
 // A header with its cells: at most one of the arrays is allocated after
 // GRID_READ, the one of RasterType (0 integer, 1 real).
 struct GRID {
@@ -209,6 +155,12 @@ bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t u
 // does not read is reported with the values_read text alone.
 bool grid_read_values(const GRIDHEADER& header, std::string_view file, int32_t unit, int32_t ncols,
                       int32_t nrows, std::span<float> cells, const GridReadOptions& options);
+// The same reading through one row of ncols values: each row r (1 the
+// first data line) is read into `row` and then handed to `take(r)`, so
+// that a caller folds a grid into its own state without holding the grid.
+bool grid_read_value_rows(const GRIDHEADER& header, std::string_view file, int32_t unit, int32_t ncols,
+                          int32_t nrows, std::span<float> row, const std::function<void(int32_t)>& take,
+                          const GridReadOptions& options);
 
 // Whether the header `read` (just read from a file, in the dx/dy form when
 // `dxdy`) agrees with the record: equal extents; unless the record ignores

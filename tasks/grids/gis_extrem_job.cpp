@@ -360,22 +360,36 @@ bool extrem_no_room(std::string_view file, std::string_view routine) {
   return false;
 }
 
-// Room for (nrows, ncols, CountGrids) cells, after the first file's size
-// has shown that it can hold its grid, left for the grid reader, which
-// writes every cell of a grid it reads; without arrays the check of the
-// extents alone.
-bool extrem_allocate(const TEXTREM& job, std::string_view file, std::string_view routine,
-                     std::initializer_list<Grid3D<float>*> arrays) {
+// Whether (nrows, ncols, CountGrids) cells stay within the extents the
+// job's grids may have; false after the no-room entry of the file.
+bool extrem_extents_fit(const TEXTREM& job, std::string_view file, std::string_view routine) {
   const int64_t cells = static_cast<int64_t>(job.NROWS > 0 ? job.NROWS : 0) * (job.NCOLS > 0 ? job.NCOLS : 0);
   const int64_t total = cells * job.CountGrids;
-  bool ok = cells <= std::numeric_limits<int32_t>::max() && total <= std::numeric_limits<int32_t>::max();
-  for (Grid3D<float>* a : arrays) {
-    if (!ok) break;
-    ok = a->allocate_for_overwrite(job.NROWS, job.NCOLS, job.CountGrids);
-  }
-  if (ok) return true;
-  for (Grid3D<float>* a : arrays) a->release();
+  if (cells <= std::numeric_limits<int32_t>::max() && total <= std::numeric_limits<int32_t>::max()) return true;
   return extrem_no_room(file, routine);
+}
+
+// The running state of the cells: the extremes at the start value of the
+// search, no winner, and the row being read; false after the no-room entry.
+bool extrem_allocate(const TEXTREM& job, std::string_view file) {
+  if (!extrem_extents_fit(job, file, "TEXTREM_PROCESS_READ")) return false;
+  GisWorkArrays& w = grids_state().work;
+  bool ok = w.extrem_value.allocate(job.NROWS, job.NCOLS) && w.extrem_winner.allocate(job.NROWS, job.NCOLS);
+  if (ok) {
+    try {
+      w.extrem_row.assign(static_cast<size_t>(w.extrem_value.cols()), 0.0f);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  if (ok) {
+    const std::span<float> v = w.extrem_value.cells();
+    std::fill(v.begin(), v.end(), job.UseMin ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
+    return true;
+  }
+  w.extrem_value.release();
+  w.extrem_winner.release();
+  return extrem_no_room(file, "TEXTREM_PROCESS_READ");
 }
 
 // A grid body that cannot hold nrows x ncols values ends the run before
@@ -389,8 +403,42 @@ bool extrem_body_fits(const TEXTREM& job, std::string_view file) {
   return false;
 }
 
-bool extrem_read_set(TEXTREM& job, bool source, Grid3D<float>& array, std::string_view first_source) {
+// One grid's row against the extremes so far: a value takes part when it
+// differs from the test value by more than 1e-6, and wins when strictly
+// beyond the extreme, so among equal values the lower grid number stays.
+// Without branches, so that the cells are compared several at once.
+template <bool Min>
+[[gnu::noinline]] void extrem_take_row(const float* __restrict v, size_t ncols, float test, uint8_t number,
+                                       float* __restrict best, uint8_t* __restrict winner) {
+  for (size_t j = 0; j < ncols; ++j) {
+    const float x = v[j], b = best[j];
+    const bool better = Min ? x < b : x > b;
+    const bool take = (std::fabs(x - test) > 1e-6f) & better;
+    best[j] = take ? x : b;
+    winner[j] = take ? number : winner[j];
+  }
+}
+
+// The values of the cells of a row that grid `number` won, from its row.
+[[gnu::noinline]] void extrem_pick_row(const float* __restrict v, size_t ncols, uint8_t number,
+                                       const uint8_t* __restrict winner, float* __restrict out) {
+  for (size_t j = 0; j < ncols; ++j) {
+    const float mine = v[j], kept = out[j];
+    out[j] = winner[j] == number ? mine : kept;
+  }
+}
+
+// The source grids (or the related grids) one after the other, each
+// streamed row by row into the running state: a source grid's rows into
+// the extremes and winners, a related grid's values into the cells that
+// its source grid won. Grid by grid, each cell meets the grids in their
+// order, as the search over a cell's values.
+bool extrem_read_set(TEXTREM& job, bool source, std::string_view first_source) {
   GisUnits& u = grids_state().units;
+  GisWorkArrays& w = grids_state().work;
+  // The test value of the source cells: the no-data value rounded to a
+  // whole number, kept as a real so that no value is beyond its range.
+  float test = 0.0f;
   for (int32_t i = 1; i <= job.CountGrids; ++i) {
     const size_t k = static_cast<size_t>(i - 1);
     const std::string_view file = trim_right_blanks((source ? job.CSOURCEGRID : job.CRELATEDGRID)[k].view());
@@ -401,9 +449,26 @@ bool extrem_read_set(TEXTREM& job, bool source, Grid3D<float>& array, std::strin
     if (!extrem_header(job, file, unit, first, got, first_source)) return false;
     if (i == 1) {
       if (!extrem_body_fits(job, file)) return false;
-      if (!extrem_allocate(job, file, "TEXTREM_PROCESS_READ", {&array})) return false;
+      if (source ? !extrem_allocate(job, file) : !extrem_extents_fit(job, file, "TEXTREM_PROCESS_READ")) return false;
+      test = static_cast<float>(std::round(static_cast<double>(job.NODATA)));
     }
-    if (!grid_read_values(got, file, unit, job.NCOLS, job.NROWS, array.slice(i), extrem_read_options())) return false;
+    const size_t width = static_cast<size_t>(w.extrem_value.cols());
+    const auto number = static_cast<uint8_t>(i);
+    const float* row = w.extrem_row.data();
+    const auto take = [&](int32_t r) {
+      float* best = w.extrem_value.row(r).data();
+      uint8_t* winner = w.extrem_winner.row(r).data();
+      if (!source) {
+        extrem_pick_row(row, width, number, winner, best);
+      } else if (job.UseMin) {
+        extrem_take_row<true>(row, width, test, number, best, winner);
+      } else {
+        extrem_take_row<false>(row, width, test, number, best, winner);
+      }
+    };
+    if (!grid_read_value_rows(got, file, unit, job.NCOLS, job.NROWS, w.extrem_row, take, extrem_read_options())) {
+      return false;
+    }
   }
   return true;
 }
@@ -489,90 +554,31 @@ class ExtremCounter {
   bool stars_ = false;
 };
 
-// One grid's row against the extremes so far: a value takes part when it
-// differs from the test value by more than 1e-6, and wins when strictly
-// beyond the extreme, so among equal values the lower grid number stays.
-// Without branches, so that the cells are compared several at once.
-template <bool Min>
-[[gnu::noinline]] void extrem_take_row(const float* __restrict v, size_t ncols, float test, int32_t number,
-                                       float* __restrict best, int32_t* __restrict winner) {
-  for (size_t j = 0; j < ncols; ++j) {
-    const float x = v[j], b = best[j];
-    const bool better = Min ? x < b : x > b;
-    const bool take = (std::fabs(x - test) > 1e-6f) & better;
-    best[j] = take ? x : b;
-    winner[j] = take ? number : winner[j];
+// Before the first related point file: every cell's value and direction
+// the no-data value, the winners kept (none when no source grid was read
+// into this job's extents); false when there is no room.
+bool extrem_points_start(const TEXTREM& job) {
+  GisWorkArrays& w = grids_state().work;
+  const int64_t cells = static_cast<int64_t>(job.NROWS > 0 ? job.NROWS : 0) * (job.NCOLS > 0 ? job.NCOLS : 0);
+  if (static_cast<int64_t>(w.extrem_winner.cells().size()) != cells &&
+      !(w.extrem_winner.allocate(job.NROWS, job.NCOLS) && w.extrem_value.allocate(job.NROWS, job.NCOLS))) {
+    return false;
   }
-}
-
-// The extremes of one row and the grid (1..n) of each, grid by grid so
-// that each grid's row is read in order; winner 0: no grid took part.
-template <bool Min>
-void extrem_row_winners(const std::array<std::span<float>, TEXTREM_MAX_GRIDS>& grids, int32_t n, size_t row0,
-                        size_t ncols, float test, float* best, int32_t* winner) {
-  std::fill_n(best, ncols, Min ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
-  std::fill_n(winner, ncols, 0);
-  for (int32_t i = 0; i < n; ++i) {
-    extrem_take_row<Min>(grids[static_cast<size_t>(i)].data() + row0, ncols, test, i + 1, best, winner);
+  if (!w.extrem_direction.allocate(job.NROWS, job.NCOLS)) return false;
+  for (Grid2D<float>* g : {&w.extrem_value, &w.extrem_direction}) {
+    const std::span<float> c = g->cells();
+    std::fill(c.begin(), c.end(), job.NODATA);
   }
-}
-
-// The values of the cells that grid `number` won, from its row.
-[[gnu::noinline]] void extrem_pick_row(const float* __restrict v, size_t ncols, int32_t number,
-                                       const int32_t* __restrict winner, float* __restrict out) {
-  for (size_t j = 0; j < ncols; ++j) {
-    const float mine = v[j], kept = out[j];
-    out[j] = winner[j] == number ? mine : kept;
-  }
-}
-
-// The winners' values of one row from their grids, grid by grid.
-void extrem_row_pick(const std::array<std::span<float>, TEXTREM_MAX_GRIDS>& grids, int32_t n, size_t row0,
-                     size_t ncols, const int32_t* winner, float* out) {
-  for (int32_t i = 0; i < n; ++i) extrem_pick_row(grids[static_cast<size_t>(i)].data() + row0, ncols, i + 1, winner, out);
-}
-
-// The points of a file ordered by cell, of several points in one cell the
-// last of the file alone: the one whose value the cell holds.
-void extrem_points_by_cell(std::vector<GisCellPoint>& points) {
-  std::stable_sort(points.begin(), points.end(),
-                   [](const GisCellPoint& a, const GisCellPoint& b) { return a.cell < b.cell; });
-  size_t kept = 0;
-  for (size_t m = 0; m < points.size(); ++m) {
-    if (kept > 0 && points[kept - 1].cell == points[m].cell) {
-      points[kept - 1] = points[m];
-    } else {
-      points[kept++] = points[m];
-    }
-  }
-  points.resize(kept);
-}
-
-// The values and directions of the cells of one row (cells row0 to
-// row0 + ncols - 1) that grid `number` won, from its points from `next` on;
-// `next` moves past the row.
-void extrem_pick_points(const std::vector<GisCellPoint>& points, size_t& next, size_t row0, size_t ncols,
-                        int32_t number, const int32_t* winner, float* values, float* directions) {
-  const size_t end = row0 + ncols;
-  size_t m = next;
-  for (; m < points.size() && points[m].cell < end; ++m) {
-    const size_t j = points[m].cell - row0;
-    if (winner[j] == number) {
-      values[j] = points[m].value;
-      directions[j] = points[m].direction;
-    }
-  }
-  next = m;
+  return true;
 }
 
 }  // namespace
 
 bool TEXTREM_PROCESS_READ(TEXTREM& job) {
-  GisWorkArrays& w = grids_state().work;
   const std::string first(trim_right_blanks(job.CSOURCEGRID[0].view()));
-  if (!extrem_read_set(job, true, w.M_R4SOURCEGRID3D, first)) return false;
+  if (!extrem_read_set(job, true, first)) return false;
   if (!job.UseRelatedGrid || job.RelatedFormat.view() == "XYZ") return true;
-  const bool ok = extrem_read_set(job, false, w.M_R4RELATEDGRID3D, first);
+  const bool ok = extrem_read_set(job, false, first);
   extrem_close_related(job);
   return ok;
 }
@@ -607,12 +613,20 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
     };
     std::string_view line;
     if (!unit_read_line_view(unit, line)) return unreadable();
-    // The grids of the job must fit the cell numbering; a cell without a
-    // point keeps the no-data value, so no cell array is needed.
-    if (i == 1 && !extrem_allocate(job, file, "TEXTREM_PROCESS_READ_XYZ", {})) return done(false);
-    std::vector<GisCellPoint>& points = w.extrem_points[k];
-    points.clear();
-    const size_t cells = static_cast<size_t>(job.NROWS) * static_cast<size_t>(job.NCOLS);
+    // The grids of the job must fit the cell numbering. From here on a
+    // cell's value and direction are its winner's point's, the no-data
+    // value where that file has no point in the cell.
+    if (i == 1) {
+      if (!extrem_extents_fit(job, file, "TEXTREM_PROCESS_READ_XYZ")) return done(false);
+      if (!extrem_points_start(job)) {
+        extrem_no_room(file, "TEXTREM_PROCESS_READ_XYZ");
+        return done(false);
+      }
+    }
+    const auto number = static_cast<uint8_t>(i);
+    const std::span<const uint8_t> winner = w.extrem_winner.cells();
+    const std::span<float> values = w.extrem_value.cells();
+    const std::span<float> directions = w.extrem_direction.cells();
     int32_t count = 0;
     while (unit_read_line_view(unit, line)) {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -652,16 +666,10 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
       const auto col = static_cast<int32_t>(colf);
       const auto row = static_cast<int32_t>(rowf);
       const size_t at = static_cast<size_t>(row - 1) * static_cast<size_t>(job.NCOLS) + static_cast<size_t>(col - 1);
-      // Many points in few cells: the list is cut down to a point per cell
-      // whenever it has grown by as many points as there are cells, so it
-      // never holds more than two per cell and each point is sorted but a
-      // few times.
-      try {
-        if (points.size() >= 2 * cells + 4096) extrem_points_by_cell(points);
-        points.push_back({static_cast<uint32_t>(at), value, direction});
-      } catch (const std::bad_alloc&) {
-        extrem_no_room(file, "TEXTREM_PROCESS_READ_XYZ");
-        return done(false);
+      // A later point of the file in the same cell overwrites an earlier.
+      if (winner[at] == number) {
+        values[at] = value;
+        directions[at] = direction;
       }
       if (++count % 100 == 0) {
         std::string t = " XYZ-Zeile gelesen: ";
@@ -670,7 +678,6 @@ bool TEXTREM_PROCESS_READ_XYZ(TEXTREM& job) {
       }
     }
     FILE_CLOSE(unit);
-    extrem_points_by_cell(points);
   }
   return done(true);
 }
@@ -735,21 +742,17 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
     right("Direction", 12);
   }
   head += '\n';
-  // The test value of the source cells: the no-data value rounded to a
-  // whole number, kept as a real so that no value is beyond its range.
-  const float test = static_cast<float>(std::round(static_cast<double>(job.NODATA)));
   const float nodata = job.NODATA;
   const float cs = job.CELLSIZE;
   const float half = cs / 2.0f;
   const int32_t n = job.CountGrids > 0 ? job.CountGrids : 0;
   // Without grids there is no cell to visit.
   const int32_t nrows = n > 0 ? job.NROWS : 0, ncols = job.NCOLS;
-  std::array<std::span<float>, TEXTREM_MAX_GRIDS> source{}, value{};
-  for (int32_t i = 1; i <= n; ++i) {
-    source[static_cast<size_t>(i - 1)] = w.M_R4SOURCEGRID3D.slice(i);
-    if (related && !xyz) value[static_cast<size_t>(i - 1)] = w.M_R4RELATEDGRID3D.slice(i);
-  }
-  const bool use_min = job.UseMin;
+  // The cells that the readers left: rows of a run without them have no
+  // cell that gives a line.
+  const bool cells_read = w.extrem_winner.rows() == nrows && w.extrem_winner.cols() == ncols &&
+                          w.extrem_value.rows() == nrows && w.extrem_value.cols() == ncols &&
+                          (!with_direction || (w.extrem_direction.rows() == nrows && w.extrem_direction.cols() == ncols));
   // The x fields of the columns, made once per run: a line copies its x
   // and its row's y field and formats only its number and values.
   std::string x_fields(static_cast<size_t>(ncols > 0 ? ncols : 0) * 12, ' ');
@@ -759,33 +762,17 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
   }
   const size_t line_width = xyz ? 61 : 48;  // the fields, their tabs and the line feed
   const size_t width = static_cast<size_t>(ncols > 0 ? ncols : 0);
-  // One row's extremes, winners and values.
-  std::vector<float> best(width), out_values(width), out_directions(width);
-  std::vector<int32_t> winners(width);
-  // With point files: the next point of each file, rows visited in order.
-  std::array<size_t, TEXTREM_MAX_GRIDS> next_point{};
-  // The cells of row k that give lines, with their values.
+  // The cells of row k that give lines, with their values: those with a
+  // winner whose value (and direction) is not the no-data value.
   const auto cells_of = [&](int32_t k, ExtremRow& r) {
-    const size_t row0 = static_cast<size_t>(k - 1) * width;
-    if (use_min) {
-      extrem_row_winners<true>(source, n, row0, width, test, best.data(), winners.data());
-    } else {
-      extrem_row_winners<false>(source, n, row0, width, test, best.data(), winners.data());
-    }
-    if (with_direction) {
-      std::fill(out_values.begin(), out_values.end(), nodata);
-      std::fill(out_directions.begin(), out_directions.end(), nodata);
-      for (int32_t i = 0; i < n; ++i) {
-        extrem_pick_points(w.extrem_points[static_cast<size_t>(i)], next_point[static_cast<size_t>(i)], row0, width,
-                           i + 1, winners.data(), out_values.data(), out_directions.data());
-      }
-    } else if (related) {
-      extrem_row_pick(value, n, row0, width, winners.data(), out_values.data());
-    } else {
-      std::copy(best.begin(), best.end(), out_values.begin());
-    }
     ExtremCell* c = r.cells.get();
     size_t used = 0;
+    r.row = k;
+    r.used = 0;
+    if (!cells_read) return;
+    const uint8_t* winners = w.extrem_winner.row(k).data();
+    const float* out_values = w.extrem_value.row(k).data();
+    const float* out_directions = with_direction ? w.extrem_direction.row(k).data() : nullptr;
     for (size_t j = 0; j < width; ++j) {
       if (winners[j] == 0) continue;
       const float out_value = out_values[j];
@@ -795,7 +782,6 @@ bool TEXTREM_PROCESS_WRITE(TEXTREM& job) {
       c[used++] = {static_cast<uint32_t>(j), out_value, out_direction};
     }
     r.used = used;
-    r.row = k;
   };
   // The lines of a row's cells into blocks of about kBlock bytes handed on
   // by `hand` (which gives the next block to fill, or nullptr to stop);

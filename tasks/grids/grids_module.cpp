@@ -32,10 +32,10 @@ void TFLOWTIME_RELEASE_WORK() {
 }
 void TEXTREM_RELEASE_WORK() {
   GisWorkArrays& w = g_grids.work;
-  w.M_R4SOURCEGRID3D.release();
-  w.M_R4RELATEDGRID3D.release();
-  w.M_R4RELATEDGRID3DDIR.release();
-  for (auto& points : w.extrem_points) std::vector<GisCellPoint>().swap(points);
+  w.extrem_value.release();
+  w.extrem_winner.release();
+  w.extrem_direction.release();
+  std::vector<float>().swap(w.extrem_row);
 }
 void TMUSLE_RELEASE_WORK() {
   GisWorkArrays& w = g_grids.work;
@@ -57,10 +57,10 @@ void TGIS_FREE_GRIDS() {
   w.r4_allocated = false;
   w.M_IGRD2D.release();
   w.M_R4GRD2D.release();
-  w.M_R4SOURCEGRID3D.release();
-  w.M_R4RELATEDGRID3D.release();
-  w.M_R4RELATEDGRID3DDIR.release();
-  for (auto& points : w.extrem_points) std::vector<GisCellPoint>().swap(points);
+  w.extrem_value.release();
+  w.extrem_winner.release();
+  w.extrem_direction.release();
+  std::vector<float>().swap(w.extrem_row);
   w.M_I4EZGNODES2D.release();
   w.M_R4FLOWTIME2D.release();
   w.M_I4SYSELEMID2D.release();

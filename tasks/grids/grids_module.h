@@ -20,14 +20,6 @@ namespace qx {
 
 inline constexpr int32_t TEXTREM_MAX_GRIDS = 9;  // GIS_EXTREM: source and related grids at the most
 
-// A point of a related point file of GIS_EXTREM: the cell it lies in (row
-// by row from 0) and its value and direction.
-struct GisCellPoint {
-  uint32_t cell = 0;
-  float value = 0.0f;
-  float direction = 0.0f;
-};
-
 // The shared arrays of the module, allocated on demand by the job types'
 // readers and released by TGIS_FREE_GRIDS.
 struct GisWorkArrays {
@@ -35,13 +27,15 @@ struct GisWorkArrays {
   std::vector<float> M_R4;   // GRID_TO_TIMESERIES: the values of one point
   Grid2D<int32_t> M_IGRD2D;  // RASTER
   Grid2D<float> M_R4GRD2D;
-  Grid3D<float> M_R4SOURCEGRID3D;  // GIS_EXTREM
-  Grid3D<float> M_R4RELATEDGRID3D;
-  Grid3D<float> M_R4RELATEDGRID3DDIR;
-  // The points of each related point file by cell, in file order within a
-  // cell: a cell without a point holds the no-data value, so the related
-  // values of point files need no cell arrays.
-  std::array<std::vector<GisCellPoint>, TEXTREM_MAX_GRIDS> extrem_points;
+  // GIS_EXTREM, whose grids stream through these one row at a time: the
+  // extreme of each cell over the source grids read so far, and once the
+  // related files are read the value its line writes; the grid (1 to 9) the
+  // extreme came from, 0 when no grid took part; the direction of the
+  // winner's point (related point files only); the row being read.
+  Grid2D<float> extrem_value;
+  Grid2D<uint8_t> extrem_winner;
+  Grid2D<float> extrem_direction;
+  std::vector<float> extrem_row;
   Grid2D<int32_t> M_I4EZGNODES2D;  // GIS_FLOWTIME
   Grid2D<float> M_R4FLOWTIME2D;
   Grid2D<int32_t> M_I4SYSELEMID2D;

@@ -256,12 +256,12 @@ TEST_F(GridReadTest, FreeGridsReleasesEveryArrayAndMayRunAgain) {
   GisWorkArrays& w = grids_state().work;
   ASSERT_TRUE(w.M_R4LS2D.allocate(2, 2));
   ASSERT_TRUE(w.M_I4FLOWDIR2D.allocate(2, 2));
-  ASSERT_TRUE(w.M_R4RELATEDGRID3DDIR.allocate(2, 2, 2));
+  ASSERT_TRUE(w.extrem_direction.allocate(2, 2));
   w.M_R8.assign(3, 1.0);
   TGIS_FREE_GRIDS();
   EXPECT_FALSE(w.M_R4LS2D.allocated());
   EXPECT_FALSE(w.M_I4FLOWDIR2D.allocated());
-  EXPECT_FALSE(w.M_R4RELATEDGRID3DDIR.allocated());
+  EXPECT_FALSE(w.extrem_direction.allocated());
   EXPECT_TRUE(w.M_R8.empty());
   TGIS_FREE_GRIDS();
   EXPECT_FALSE(w.M_R4LS2D.allocated());

@@ -78,8 +78,9 @@ class ExtremRunTest : public GridsTest {
     std::filesystem::remove(output_);
     entries();
     ok_ = TEXTREM_PROCESS(1);
-    EXPECT_FALSE(grids_state().work.M_R4SOURCEGRID3D.allocated());
-    EXPECT_FALSE(grids_state().work.M_R4RELATEDGRID3D.allocated());
+    EXPECT_FALSE(grids_state().work.extrem_value.allocated());
+    EXPECT_FALSE(grids_state().work.extrem_winner.allocated());
+    EXPECT_FALSE(grids_state().work.extrem_direction.allocated());
     std::vector<std::string> out;
     if (!std::filesystem::exists(output_)) return out;
     const std::string text = TempDir::read(output_);
