@@ -25,7 +25,32 @@
 #define QX_LANES_X86 0
 #endif
 
+// A region of functions compiled for AVX (a second form of code compiled
+// for the baseline processor beside it, chosen at run time by
+// lanes::has_avx()): gcc takes the target pragma, clang an attribute
+// applied to every function of the region.
+#if defined(__clang__)
+#define QX_LANES_AVX_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx\"))), apply_to = function)")
+#define QX_LANES_AVX_END _Pragma("clang attribute pop")
+#elif defined(__GNUC__)
+#define QX_LANES_AVX_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx\")")
+#define QX_LANES_AVX_END _Pragma("GCC pop_options")
+#else
+#define QX_LANES_AVX_BEGIN
+#define QX_LANES_AVX_END
+#endif
+
 namespace qx::lanes {
+
+// Whether the processor the program runs on has AVX.
+inline bool has_avx() {
+#if QX_LANES_X86
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+#else
+  return false;
+#endif
+}
 
 // Two doubles side by side: each operation on them is the IEEE operation
 // on either, rounded alone, as the scalar one.
@@ -122,9 +147,113 @@ namespace plain {
   for (size_t k = 0; k < 4; ++k) out[k] = k < n ? static_cast<double>(p[k]) : 0.0;
 }
 
+// Three rows of four running sums, each row l from a value v[l] against
+// its range: the spans sa = a[l] - lo[l] and sb = b[l] - lo[l] (single
+// precision), the ratios (v[l] - lo[l]) / span in double precision, each
+// clamped by max(0, r) then min(1, r) so that a -0.0 or a NaN is kept;
+// then row[0] += share v, row[1] += share v w[l], row[2] += share ra,
+// row[3] += share rb. False, with nothing added, when a span of the three
+// is zero. a, b and lo are read four floats wide (the fourth not used).
+[[gnu::always_inline]] inline bool ratio_sums3(const float* lo, const float* a, const float* b, const double* v,
+                                               const float* w, double share, double* const rows[3]) {
+  float sa[3], sb[3];
+  for (int l = 0; l < 3; ++l) {
+    sa[l] = a[l] - lo[l];
+    sb[l] = b[l] - lo[l];
+    if (sa[l] == 0.0f || sb[l] == 0.0f) return false;
+  }
+  for (int l = 0; l < 3; ++l) {
+    const double sv = share * v[l];
+    const double d = v[l] - static_cast<double>(lo[l]);
+    double ra = d / static_cast<double>(sa[l]);
+    double rb = d / static_cast<double>(sb[l]);
+    ra = 0.0 > ra ? 0.0 : ra;
+    rb = 0.0 > rb ? 0.0 : rb;
+    ra = 1.0 < ra ? 1.0 : ra;
+    rb = 1.0 < rb ? 1.0 : rb;
+    double* row = rows[l];
+    row[0] += sv;
+    row[1] += sv * static_cast<double>(w[l]);
+    row[2] += share * ra;
+    row[3] += share * rb;
+  }
+  return true;
+}
+
+// Whether a[k] < b[k] for any k of 0..6.
+[[gnu::always_inline]] inline bool any_less7(const int32_t* a, const int32_t* b) {
+  bool less = false;
+  for (int k = 0; k < 7; ++k) less |= a[k] < b[k];
+  return less;
+}
+
+// The two values at p with the signs Neg0 and Neg1 (true: minus) on their
+// magnitudes, bit for bit (a NaN keeps its payload).
+template <bool Neg0, bool Neg1>
+[[gnu::always_inline]] inline void put_signed2(double* to, const double* p) {
+  constexpr uint64_t sign = uint64_t{1} << 63;
+  for (int k = 0; k < 2; ++k) {
+    uint64_t u;
+    std::memcpy(&u, p + k, sizeof u);
+    u = (k == 0 ? Neg0 : Neg1) ? u | sign : u & ~sign;
+    std::memcpy(to + k, &u, sizeof u);
+  }
+}
+
+// The sums of the magnitudes of the pairs p[k stride], p[k stride + 1]
+// for k = 0..n-1, each from 0 in that order, then times scale.
+[[gnu::always_inline]] inline void magnitude_sums2(const double* p, size_t stride, int32_t n, double scale,
+                                                   double& first, double& second) {
+  double a = 0.0, b = 0.0;
+  for (int32_t k = 0; k < n; ++k) {
+    const double* q = p + static_cast<size_t>(k) * stride;
+    uint64_t u[2];
+    std::memcpy(u, q, sizeof u);
+    u[0] &= ~(uint64_t{1} << 63);
+    u[1] &= ~(uint64_t{1} << 63);
+    double m[2];
+    std::memcpy(m, u, sizeof m);
+    a += m[0];
+    b += m[1];
+  }
+  first = a * scale;
+  second = b * scale;
+}
+
 }  // namespace plain
 
 namespace wide {
+
+// The counts in two groups of four, the second overlapping the first.
+[[gnu::always_inline]] inline bool any_less7(const int32_t* a, const int32_t* b) {
+  const Quad short_of = (load_quad(a) < load_quad(b)) | (load_quad(a + 3) < load_quad(b + 3));
+  uint64_t half[2];
+  std::memcpy(half, &short_of, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
+
+// Both values in one register: the sign bits cleared, then set.
+template <bool Neg0, bool Neg1>
+[[gnu::always_inline]] inline void put_signed2(double* to, const double* p) {
+  constexpr uint64_t sign = uint64_t{1} << 63;
+  const PairUBits keep = {Neg0 ? ~uint64_t{0} : ~sign, Neg1 ? ~uint64_t{0} : ~sign};
+  const PairUBits set = {Neg0 ? sign : 0, Neg1 ? sign : 0};
+  PairUBits v;
+  std::memcpy(&v, p, sizeof v);
+  v = (v & keep) | set;
+  std::memcpy(to, &v, sizeof v);
+}
+
+// Both sums side by side, each lane as alone.
+[[gnu::always_inline]] inline void magnitude_sums2(const double* p, size_t stride, int32_t n, double scale,
+                                                   double& first, double& second) {
+  Pair sum = {0.0, 0.0};
+#pragma GCC unroll 3
+  for (int32_t k = 0; k < n; ++k) sum += magnitude(load_pair(p + static_cast<size_t>(k) * stride));
+  sum *= splat(scale);
+  first = sum[0];
+  second = sum[1];
+}
 
 #if QX_LANES_X86
 [[gnu::always_inline]] inline Pair two_signs(const int32_t* p) {
@@ -190,7 +319,34 @@ namespace wide {
   }
   return n;
 }
+// Both ratios of a row side by side.
+[[gnu::always_inline]] inline bool ratio_sums3(const float* lo, const float* a, const float* b, const double* v,
+                                               const float* w, double share, double* const rows[3]) {
+  const __m128 wp = _mm_loadu_ps(lo);
+  const __m128 fa = _mm_sub_ps(_mm_loadu_ps(a), wp);
+  const __m128 fb = _mm_sub_ps(_mm_loadu_ps(b), wp);
+  const __m128 zf = _mm_setzero_ps();
+  if ((_mm_movemask_ps(_mm_or_ps(_mm_cmpeq_ps(fa, zf), _mm_cmpeq_ps(fb, zf))) & 7) != 0) return false;
+  const __m128 spans01 = _mm_unpacklo_ps(fa, fb);  // the two spans of rows 0 and 1
+  const __m128 spans23 = _mm_unpackhi_ps(fa, fb);  // of row 2 (and a fourth not used)
+  const __m128d span[3] = {_mm_cvtps_pd(spans01), _mm_cvtps_pd(_mm_movehl_ps(spans01, spans01)),
+                           _mm_cvtps_pd(spans23)};
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d s = _mm_set1_pd(share);
+  for (size_t l = 0; l < 3; ++l) {
+    const double sv = share * v[l];
+    const __m128d d = _mm_set1_pd(v[l] - static_cast<double>(lo[l]));
+    // max(0, r) keeps r unless 0 > r; min(1, r) keeps r unless 1 < r.
+    const __m128d r = _mm_min_pd(one, _mm_max_pd(zero, _mm_div_pd(d, span[l])));
+    double* row = rows[l];
+    _mm_storeu_pd(row, _mm_add_pd(_mm_loadu_pd(row), _mm_set_pd(sv * static_cast<double>(w[l]), sv)));
+    _mm_storeu_pd(row + 2, _mm_add_pd(_mm_loadu_pd(row + 2), _mm_mul_pd(s, r)));
+  }
+  return true;
+}
 #else
+using plain::ratio_sums3;
 using plain::band_counts;
 using plain::duplicate_firsts;
 using plain::magnitudes_below;
@@ -199,9 +355,13 @@ using plain::two_signs;
 
 }  // namespace wide
 
+using wide::any_less7;
 using wide::band_counts;
 using wide::duplicate_firsts;
+using wide::magnitude_sums2;
 using wide::magnitudes_below;
+using wide::put_signed2;
+using wide::ratio_sums3;
 using wide::two_signs;
 
 // --- A piecewise-linear function over an array of floats -------------------

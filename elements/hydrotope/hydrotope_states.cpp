@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <immintrin.h>
 #include <span>
 #include <string>
 
 #include "core/edit_descriptor.h"
+#include "core/lanes.h"
 #include "core/fixed_text.h"
 #include "core/unit_table.h"
 #include "elements/element_index.h"
@@ -31,36 +31,21 @@ using zero_based::at;
 #include "elements/hydrotope/hydrotope_commit.inc"
 #undef QX_COMMIT_NS
 #undef QX_COMMIT_WIDE
-// The wide form's functions are compiled for AVX: gcc takes the target
-// pragma, clang an attribute applied to every function of the region.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx")
-#endif
+// The wide form's functions are compiled for AVX.
+QX_LANES_AVX_BEGIN
 #define QX_COMMIT_NS efl_commit_wide
 #define QX_COMMIT_WIDE 1
 #include "elements/hydrotope/hydrotope_commit.inc"
 #undef QX_COMMIT_NS
 #undef QX_COMMIT_WIDE
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+QX_LANES_AVX_END
 
-bool efl_commit_wide_available() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx");
-}
-
-bool g_efl_commit_wide = efl_commit_wide_available();
+bool g_efl_commit_wide = lanes::has_avx();
 
 }  // namespace
 
 bool efl_commit_use_wide(bool wide) {
-  g_efl_commit_wide = wide && efl_commit_wide_available();
+  g_efl_commit_wide = wide && lanes::has_avx();
   return g_efl_commit_wide;
 }
 

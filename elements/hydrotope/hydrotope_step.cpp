@@ -2,8 +2,6 @@
 // interception, depressions, the soil layers and the crop-water sub-areas,
 // then either the routing through the hydrotope flow network or the
 // area-weighted hand-over of the runoff depths to the catchment.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,6 +11,7 @@
 
 #include "core/console.h"
 #include "core/edit_descriptor.h"
+#include "core/lanes.h"
 #include "core/unit_table.h"
 #include "elements/element_index.h"
 #include "elements/hydrology/interception.h"
@@ -444,29 +443,9 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
 // added, when a span is zero: the general form then answers for the layer.
 bool layer_statistics3(EflStepArgs& a, const EFL_RECORD& h, double share) {
   static_assert(EFL_MAXLAYER >= 4, "four floats of each layer table are read");
-  const __m128 wp = _mm_loadu_ps(h.WP.data());
-  const __m128 fk = _mm_sub_ps(_mm_loadu_ps(h.FK.data()), wp);
-  const __m128 gpv = _mm_sub_ps(_mm_loadu_ps(h.GPV.data()), wp);
-  const __m128 zf = _mm_setzero_ps();
-  if ((_mm_movemask_ps(_mm_or_ps(_mm_cmpeq_ps(fk, zf), _mm_cmpeq_ps(gpv, zf))) & 7) != 0) return false;
-  const __m128 spans01 = _mm_unpacklo_ps(fk, gpv);  // FK-WP, GPV-WP of layers 1 and 2
-  const __m128 spans23 = _mm_unpackhi_ps(fk, gpv);  // of layer 3 (and a fourth not used)
-  const __m128d span[3] = {_mm_cvtps_pd(spans01), _mm_cvtps_pd(_mm_movehl_ps(spans01, spans01)),
-                           _mm_cvtps_pd(spans23)};
-  const __m128d zero = _mm_setzero_pd();
-  const __m128d one = _mm_set1_pd(1.0);
-  const __m128d s = _mm_set1_pd(share);
-  for (size_t l = 0; l < 3; ++l) {
-    const double bf = h.BF[l][0];
-    const double sb = share * bf;
-    const __m128d d = _mm_set1_pd(bf - static_cast<double>(h.WP[l]));
-    // max(0, v) keeps v unless 0 > v; min(1, m) keeps m unless 1 < m.
-    const __m128d r = _mm_min_pd(one, _mm_max_pd(zero, _mm_div_pd(d, span[l])));
-    double* row = a.bflayer[l].data();
-    _mm_storeu_pd(row, _mm_add_pd(_mm_loadu_pd(row), _mm_set_pd(sb * static_cast<double>(h.DICKE[l]), sb)));
-    _mm_storeu_pd(row + 2, _mm_add_pd(_mm_loadu_pd(row + 2), _mm_mul_pd(s, r)));
-  }
-  return true;
+  const double bf[3] = {h.BF[0][0], h.BF[1][0], h.BF[2][0]};
+  double* const rows[3] = {a.bflayer[0].data(), a.bflayer[1].data(), a.bflayer[2].data()};
+  return lanes::ratio_sums3(h.WP.data(), h.FK.data(), h.GPV.data(), bf, h.DICKE.data(), share, rows);
 }
 
 // The hydrotope's soil water and its share of the catchment's layer

@@ -6,10 +6,8 @@
 #include <new>
 #include <string>
 #include <vector>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
+#include "core/lanes.h"
 #include "elements/quality/quality.h"
 #include "elements/quality/quality_internal.h"
 #include "network/element_container.h"
@@ -128,19 +126,13 @@ QualPairSweep qual_pair_sweep() {
               creac - freac == QUAL_NREAC_MAX * sizeof(QualPair)};
 }
 
-// previous := current for the n pairs at p, two pairs at a time where the
-// processor has four-float registers.
+// previous := current for the n pairs at p, two pairs at a time (in one
+// register where the processor has four-float registers).
 template <size_t N>
 inline void qual_commit_pairs_n(char* p) {
   size_t i = 0;
-#if defined(__SSE__)
 #pragma GCC unroll 20
-  for (; i + 2 <= N; i += 2) {
-    float* f = reinterpret_cast<float*>(p + i * sizeof(QualPair));
-    const __m128 v = _mm_loadu_ps(f);
-    _mm_storeu_ps(f, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0)));
-  }
-#endif
+  for (; i + 2 <= N; i += 2) lanes::duplicate_firsts(reinterpret_cast<float*>(p + i * sizeof(QualPair)));
   for (; i < N; ++i) {
     char* pair = p + i * sizeof(QualPair);
     std::memcpy(pair + sizeof(float), pair, sizeof(float));

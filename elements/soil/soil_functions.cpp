@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/edit_descriptor.h"
+#include "core/lanes.h"
 #include "core/file_units.h"
 #include "core/fixed_text.h"
 #include "core/log_file.h"
@@ -269,20 +270,11 @@ namespace {
 // Whether views hold every function of the object with the points the
 // solver reads (its counts, which are the layout's where the build settled
 // the form with a layout): the one test of the solver's checks that a
-// caller's own copy of the views can fail. Four counts at a time, the
-// second group overlapping the first.
+// caller's own copy of the views can fail (four counts at a time where the
+// processor has the lanes).
 bool bf_views_hold_counts(const StorageTables& views, const BODSCH_RECORD& o) {
-  using Counts = int32_t __attribute__((vector_size(16)));
   static_assert(BF_NFKT == 7 && sizeof views.size >= 7 * sizeof(int32_t) && sizeof o.NSTZ_CALC >= 7 * sizeof(int32_t));
-  Counts v0, v1, c0, c1;
-  std::memcpy(&v0, views.size.data(), sizeof v0);
-  std::memcpy(&v1, views.size.data() + 3, sizeof v1);
-  std::memcpy(&c0, o.NSTZ_CALC.data(), sizeof c0);
-  std::memcpy(&c1, o.NSTZ_CALC.data() + 3, sizeof c1);
-  const Counts short_of = (v0 < c0) | (v1 < c1);
-  uint64_t half[2];
-  std::memcpy(half, &short_of, sizeof half);
-  return (half[0] | half[1]) == 0;
+  return !lanes::any_less7(views.size.data(), o.NSTZ_CALC.data());
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/edit_descriptor.h"
+#include "core/lanes.h"
 #include "core/fixed_text.h"
 #include "core/log_file.h"
 #include "core/unit_table.h"
@@ -96,10 +97,6 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
   return bf_solve_layer(s.call, terms, s.results, o, v);
 }
 
-// Two rates' bit patterns, and two rates.
-using SignPair = uint64_t __attribute__((vector_size(16)));
-using RatePair = double __attribute__((vector_size(16)));
-
 // Overflow turned into less infiltration, then the signed rates of layer L.
 void settle_rates(int32_t L, int32_t d) {
   SoilStepState& s = g_step;
@@ -120,19 +117,9 @@ void settle_rates(int32_t L, int32_t d) {
                 SIGN[6] == -1.0);
   // A magnitude with a sign is the value with its sign bit set (-) or
   // cleared (+): the same bits, formed two by two on the bit patterns.
-  constexpr uint64_t sign_bit = uint64_t{1} << 63;
-  const auto pair = [](const double* from) {
-    SignPair v;
-    std::memcpy(&v, from, sizeof v);
-    return v;
-  };
-  const SignPair minus = {sign_bit, sign_bit};
-  const SignPair r23 = pair(&q[1]) | minus;
-  const SignPair r45 = (pair(&q[3]) & SignPair{~sign_bit, ~uint64_t{0}}) | SignPair{0, sign_bit};
-  const SignPair r67 = pair(&q[5]) | minus;
-  std::memcpy(&r[1], &r23, sizeof r23);
-  std::memcpy(&r[3], &r45, sizeof r45);
-  std::memcpy(&r[5], &r67, sizeof r67);
+  lanes::put_signed2<true, true>(&r[1], &q[1]);
+  lanes::put_signed2<false, true>(&r[3], &q[3]);
+  lanes::put_signed2<true, true>(&r[5], &q[5]);
 }
 
 [[gnu::cold, gnu::noinline]] void write_tables(const Pass& p, int32_t L) {
@@ -557,17 +544,8 @@ bool results(const Pass& p, BfMoistureTable& bf, BfStepResult& out) {
   out.percolation = (std::fabs(bottom[1]) - std::fabs(bottom[3])) * mm;
   // Evaporation and transpiration (functions 5 and 6, side by side) summed
   // over the layers from 0 in the layers' order, each lane as alone.
-  constexpr uint64_t magnitude = ~(uint64_t{1} << 63);
-  RatePair et = {0.0, 0.0};
-#pragma GCC unroll 3
-  for (int32_t L = 1; L <= NL; ++L) {
-    SignPair bits;
-    std::memcpy(&bits, &s.PROZRATE[at(L)][4], sizeof bits);
-    et += reinterpret_cast<RatePair>(bits & SignPair{magnitude, magnitude});
-  }
-  et *= mm;
-  out.evaporation = et[0];
-  out.transpiration = et[1];
+  static_assert(sizeof(BfRates) == BF_NFKT * sizeof(double), "the layers' rates lie one after the other");
+  lanes::magnitude_sums2(&s.PROZRATE[0][4], BF_NFKT, NL, mm, out.evaporation, out.transpiration);
   out.infiltration = std::fabs(top[0]) * mm;
   out.interflow1 = std::fabs(top[2]) * mm;
   out.interflow2 = NL >= 2 ? std::fabs(s.PROZRATE[1][2]) * mm : 0.0;

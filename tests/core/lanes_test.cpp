@@ -238,6 +238,112 @@ TEST(Lanes, BandCountsAsThePlainForm) {
   EXPECT_FALSE(above);
 }
 
+TEST(Lanes, RatioSumsAsThePlainForm) {
+  Values v;
+  for (int r = 0; r < kRounds; ++r) {
+    // Ranges mostly ordered (lo < a < b), some empty, some awkward.
+    float lo[4], a[4], b[4], w[3];
+    double x[3];
+    for (int l = 0; l < 4; ++l) {
+      const uint64_t pick = v.gen() % 8;
+      lo[l] = pick == 0 ? v.next_float() : static_cast<float>(v.gen() % 300) / 1000.0f;
+      a[l] = pick == 1 ? lo[l] : lo[l] + static_cast<float>(1 + v.gen() % 300) / 1000.0f;
+      b[l] = pick == 2 ? v.next_float() : a[l] + static_cast<float>(v.gen() % 300) / 1000.0f;
+      if (l < 3) {
+        w[l] = pick == 3 ? v.next_float() : static_cast<float>(1 + v.gen() % 2000);
+        x[l] = pick == 4 ? v.next_double() : static_cast<double>(v.gen() % 1000) / 1000.0;
+      }
+    }
+    const double share = r % 7 == 0 ? v.next_double() : static_cast<double>(v.gen() % 1000) / 1000.0;
+    double rw[3][4], rp[3][4];
+    for (int l = 0; l < 3; ++l)
+      for (int k = 0; k < 4; ++k) rw[l][k] = rp[l][k] = v.next_double();
+    double* const wide_rows[3] = {rw[0], rw[1], rw[2]};
+    double* const plain_rows[3] = {rp[0], rp[1], rp[2]};
+    const bool w_ok = lanes::wide::ratio_sums3(lo, a, b, x, w, share, wide_rows);
+    const bool p_ok = lanes::plain::ratio_sums3(lo, a, b, x, w, share, plain_rows);
+    ASSERT_EQ(w_ok, p_ok);
+    // Where both operands of an operation are NaN, which of the two it
+    // passes on is the compiler's choice of operand order, in either form:
+    // there both must be NaN; every other result has the same bits.
+    for (int l = 0; l < 3; ++l)
+      for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(dbits(rw[l][k]) == dbits(rp[l][k]) || (std::isnan(rw[l][k]) && std::isnan(rp[l][k])))
+            << r << " row " << l << " " << k << ": " << rw[l][k] << " " << rp[l][k];
+  }
+  // By hand: lo 0.25, a 0.5, b 1.25 (spans 0.25 and 1), v 0.5 and share 2:
+  // row 0 += 1, row 1 += 1 * 3, ratio 1 clamped 1 and 0.25 -> 2 and 0.5.
+  // Below the range v = 0 gives -1 and -0.25, clamped to 0.
+  const float lo[4] = {0.25f, 0.25f, 0.25f, 0.0f}, a[4] = {0.5f, 0.5f, 0.5f, 0.0f}, b[4] = {1.25f, 1.25f, 1.25f, 0.0f};
+  const float w[3] = {3.0f, 3.0f, 3.0f};
+  const double x[3] = {0.5, 0.0, 0.5};
+  double rows[3][4] = {};
+  double* const out[3] = {rows[0], rows[1], rows[2]};
+  ASSERT_TRUE(lanes::ratio_sums3(lo, a, b, x, w, 2.0, out));
+  EXPECT_EQ(rows[0][0], 1.0);
+  EXPECT_EQ(rows[0][1], 3.0);
+  EXPECT_EQ(rows[0][2], 2.0);
+  EXPECT_EQ(rows[0][3], 0.5);
+  EXPECT_EQ(rows[1][2], 0.0);
+  EXPECT_EQ(rows[1][3], 0.0);
+  // An empty range of the three adds nothing.
+  const float a0[4] = {0.5f, 0.25f, 0.5f, 0.0f};
+  EXPECT_FALSE(lanes::ratio_sums3(lo, a0, b, x, w, 2.0, out));
+  EXPECT_EQ(rows[0][0], 1.0);
+}
+
+TEST(Lanes, CountsSignsAndMagnitudeSumsAsThePlainForm) {
+  Values v;
+  for (int r = 0; r < kRounds; ++r) {
+    int32_t a[7], b[7];
+    for (int k = 0; k < 7; ++k) {
+      a[k] = static_cast<int32_t>(v.gen() % 5) - 2;
+      b[k] = r % 2 == 0 ? a[k] - static_cast<int32_t>(v.gen() % 2) : static_cast<int32_t>(v.gen() % 5) - 2;
+    }
+    if (r % 5 == 0) a[v.gen() % 7] = INT32_MIN;
+    ASSERT_EQ(lanes::wide::any_less7(a, b), lanes::plain::any_less7(a, b));
+    double p[2], w2[2], p2[2];
+    p[0] = v.next_double();
+    p[1] = v.next_double();
+    lanes::wide::put_signed2<false, true>(w2, p);
+    lanes::plain::put_signed2<false, true>(p2, p);
+    ASSERT_EQ(dbits(w2[0]), dbits(p2[0]));
+    ASSERT_EQ(dbits(w2[1]), dbits(p2[1]));
+    lanes::wide::put_signed2<true, true>(w2, p);
+    lanes::plain::put_signed2<true, true>(p2, p);
+    ASSERT_EQ(dbits(w2[0]), dbits(p2[0]));
+    ASSERT_EQ(dbits(w2[1]), dbits(p2[1]));
+    double rows[5 * 7];
+    for (double& x : rows) x = v.next_double();
+    const auto n = static_cast<int32_t>(v.gen() % 6);
+    const double scale = r % 3 == 0 ? v.next_double() : 0.001;
+    double w_a = 0, w_b = 0, p_a = 0, p_b = 0;
+    lanes::wide::magnitude_sums2(rows + 4, 7, n, scale, w_a, w_b);
+    lanes::plain::magnitude_sums2(rows + 4, 7, n, scale, p_a, p_b);
+    ASSERT_EQ(dbits(w_a), dbits(p_a));
+    ASSERT_EQ(dbits(w_b), dbits(p_b));
+  }
+  // By hand: the counts 1..7 against themselves are not less; one count
+  // below its bound (the last, which only the overlapping group sees) is.
+  const int32_t c[7] = {1, 2, 3, 4, 5, 6, 7};
+  int32_t d[7] = {1, 2, 3, 4, 5, 6, 7};
+  EXPECT_FALSE(lanes::any_less7(c, d));
+  d[6] = 8;
+  EXPECT_TRUE(lanes::any_less7(c, d));
+  // Signs: -0.0 and 2 with (+, -) give +0.0 and -2; |-1| + |3| = 4 and
+  // |2| + |-5| = 7 of two rows, times 0.5.
+  const double p[2] = {-0.0, 2.0};
+  double q[2];
+  lanes::put_signed2<false, true>(q, p);
+  EXPECT_EQ(dbits(q[0]), dbits(0.0));
+  EXPECT_EQ(q[1], -2.0);
+  const double rows[4] = {-1.0, 2.0, 3.0, -5.0};
+  double e = 0, t = 0;
+  lanes::magnitude_sums2(rows, 2, 2, 0.5, e, t);
+  EXPECT_EQ(e, 2.0);
+  EXPECT_EQ(t, 3.5);
+}
+
 // A function of n rising points, crowded towards its first point when
 // `crowded` (buckets that the halving search takes), with its search aid:
 // first[b] the first point whose bucket is b or more.
