@@ -247,13 +247,7 @@ constexpr JobAttribute<ExportJob> kExportAttributes[] = {
      .doc = "The unit of the constant steps the series is turned into before it is written (`TimeStepCount` units"
             " each, the series taken as interpolated between its values whatever `Interpretation` says); empty, a"
             " letter not listed, or `TimeStepCount` below 1: the stored values.",
-     .doc_values = "y: years\n"
-                   "m: months\n"
-                   "w: weeks\n"
-                   "d: days\n"
-                   "h: hours\n"
-                   "n: minutes\n"
-                   "s: seconds",
+     .doc_values = kAttrDocTimeUnits,
      .doc_default = "empty: the stored values"},
     {.key = "TimeStepCount",
      .kind = AttrKind::INT,

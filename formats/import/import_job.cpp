@@ -226,13 +226,7 @@ constexpr Row kAttributes[] = {
                "the values formed by `Interpretation`); empty, a letter not listed, or `TimeStepCount` below 1: "
                "the dates as imported.",
                {},
-               "y: years\n"
-               "m: months\n"
-               "w: weeks\n"
-               "d: days\n"
-               "h: hours\n"
-               "n: minutes\n"
-               "s: seconds",
+               kAttrDocTimeUnits,
                {},
                "empty: the dates as imported"),
     documented(described(int4("TimeStepCount", &Job::TimeStepCount, &Job::v_TimeStepCount, not_found_with<kStepCount>), {"N", "INT", "1", "", "Datum-Zeit"}),
@@ -305,13 +299,7 @@ constexpr Row kAttributes[] = {
                "With `AutoDate=1`: the unit of the generated dates (lower case; another letter fails the job); "
                "with `SCO` also the step of the scenario values.",
                {},
-               "y: years\n"
-               "m: months\n"
-               "w: weeks\n"
-               "d: days\n"
-               "h: hours\n"
-               "n: minutes\n"
-               "s: seconds",
+               kAttrDocTimeUnits,
                {},
                "d"),
     documented(int4("AutoDateCount", &Job::AutoDateCount, &Job::v_AutoDateCount, not_found_with<kSetOne>, "1"),

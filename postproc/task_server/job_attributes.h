@@ -249,6 +249,11 @@ struct JobAttribute {
   std::string_view doc_default = {};
 };
 
+// The values of a time-unit attribute as the page of the job types lists
+// them (the letters of the time units).
+inline constexpr std::string_view kAttrDocTimeUnits =
+    "y: years\nm: months\nw: weeks\nd: days\nh: hours\nn: minutes\ns: seconds";
+
 // Every row has a key and the member its kind writes; a job type asserts it
 // on its table: static_assert(job_attributes_valid<MyJob>(MY_ATTRIBUTES)).
 template <class Job>

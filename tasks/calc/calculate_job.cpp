@@ -93,7 +93,7 @@ constexpr JobAttribute<CalcJob> kHeadRows[] = {
                        .not_found = stat_tail(" ist nicht gesetzt! Original Reihe wird eingelesen."),
                        .doc = "The time unit of the target step (its first letter counts). Absent or another letter: no time grid, "
                               "which Mean, MIN and MAX refuse (error -145).",
-                       .doc_values = "y: years\nm: months\nw: weeks\nd: days\nh: hours\nn: minutes\ns: seconds"}),
+                       .doc_values = kAttrDocTimeUnits}),
     stat_row<CalcJob>({.key = "TimeStepCount",
                        .kind = AttrKind::INT,
                        .target = {.int4 = &CalcJob::TimeStepCount, .variable = &CalcJob::timestepcount_var},

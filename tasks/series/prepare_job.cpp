@@ -181,26 +181,14 @@ constexpr JobAttribute<P> kPrepareRows[] = {
               .doc = "The unit of the equidistant steps the series is turned into, each step's value formed from "
                      "the stored values by `Interpretation` and dated at its start; empty, or a letter not "
                      "listed: the stored values as they are. Letters are case-sensitive.",
-              .doc_values = "y: years\n"
-                            "m: months\n"
-                            "w: weeks\n"
-                            "d: days\n"
-                            "h: hours\n"
-                            "n: minutes\n"
-                            "s: seconds",
+              .doc_values = kAttrDocTimeUnits,
               .doc_default = "empty: the stored values"},
              " Variable is not used!"),
     prep_row({.key = "MoveStep",
               .target = {.text = [](P& j) { return TextOut(j.MoveStep); }, .variable = &P::movestep_var},
               .doc = "The unit by which every result date is moved, `MoveStepCount` times; empty: the dates stay."
                      " A date that cannot be moved (a 31st into a shorter month) fails the job.",
-              .doc_values = "y: years\n"
-                            "m: months\n"
-                            "w: weeks\n"
-                            "d: days\n"
-                            "h: hours\n"
-                            "n: minutes\n"
-                            "s: seconds",
+              .doc_values = kAttrDocTimeUnits,
               .doc_default = "empty: no shift"},
              " Variable is not used!"),
     prep_row({.key = "TimeStepCount",
