@@ -339,6 +339,9 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
   h.first_pass = ctx.pass <= 1;
   h.irrigation = hydrotope_state().sys.irrigation;
   h.soil_interconnected = ctx.soil_interconnected;
+  // The layer statistics go to the soil output and to the uptake of a
+  // catchment that hands its soil water on.
+  h.layer_statistics = ctx.soil_output_level > 0 || ctx.soil_interconnected;
   h.smuld = w.ud;
   h.depressions = w.hydrotopes;
   h.depression_water = w.depression_water;

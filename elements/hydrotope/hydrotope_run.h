@@ -230,6 +230,10 @@ struct EflStepArgs {
   // record is at hand, and every one of the range also when the step fails.
   bool depressions = false;
   float depression_water = 0.0f, depression_evap = 0.0f;  // [mm]
+  // Off where nothing reads the catchment's layer statistics of the step
+  // (bflayer): no soil output and no soil-layer uptake between catchments.
+  // The step then adds nothing to them.
+  bool layer_statistics = true;
   // Out.
   double dexcess = 0.0, dexcess2 = 0.0, dretain = 0.0;
   double sumrunoff = 0.0, sumexcess = 0.0, sumeta = 0.0, sumetintc = 0.0, sumbf = 0.0, suminfil = 0.0;

@@ -455,6 +455,7 @@ void layer_sums(EflStepArgs& a, EFL_RECORD& h, size_t nl_any, double share) {
   const size_t nl = N > 0 ? N : nl_any;
   h.BFSUM = 0.0;
   for (size_t l = 0; l < nl; ++l) h.BFSUM += static_cast<double>(h.DICKE[l]) * h.BF[l][0];
+  if (!a.layer_statistics) return;
   if constexpr (N == 3) {
     if (layer_statistics3(a, h, share)) return;
   }

@@ -728,6 +728,47 @@ TEST_F(CatchmentStepHydrotopes, SubsurfaceInflowsOfOptionThree) {
   }
 }
 
+// The layer statistics of the hydrotopes go to the soil output and to the
+// uptake of interconnected soils: a run without soil output whose soils are
+// not interconnected forms none (the catchment's stay 0); every other value
+// of the step is the same.
+TEST_F(CatchmentStepHydrotopes, LayerStatisticsOnlyWhereTheyAreRead) {
+  struct Case {
+    int32_t level;
+    bool interconnected;
+    bool formed;
+  };
+  std::vector<double> with_output;
+  for (const Case c : {Case{1, false, true}, Case{0, false, false}, Case{0, true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.level << " " << c.interconnected);
+    TearDown();
+    SetUp();
+    EZG_RECORD* r = make("3", "1");
+    ASSERT_NE(r, nullptr);
+    RunContext& ctx = run_context_fill();
+    ctx.soil_output_level = c.level;
+    ctx.soil_interconnected = c.interconnected;
+    r->PROGN = 30.0f;
+    ASSERT_TRUE(step());
+    for (const std::array<double, 3>* q : {&r->BFLAYER, &r->BFLAYERMM, &r->BFLAYERPROZ})
+      for (double v : *q) {
+        if (c.formed)
+          EXPECT_GT(v, 0.0);
+        else
+          EXPECT_EQ(v, 0.0);
+      }
+    if (c.interconnected) continue;
+    std::array<double, 3> bf = r->BFLAYER;
+    r->BFLAYER = {};
+    const std::vector<double> v = pass_values(*r, args_, element_);
+    r->BFLAYER = bf;
+    if (with_output.empty())
+      with_output = v;
+    else
+      EXPECT_EQ(v, with_output);
+  }
+}
+
 TEST_F(CatchmentStepHydrotopes, SubsurfaceCascadesFeedTheOutlets) {
   // Option 3: interflow and base flow leave through their cascades; outlet 1
   // carries the sum of components 1 to 6 and component 7 is the base flow.

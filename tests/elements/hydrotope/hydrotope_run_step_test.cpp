@@ -229,6 +229,33 @@ TEST_F(HydrotopeStep, ThePlainAndTheGeneralFormGiveTheSameBits) {
   EFL_GET(first_)->LACTIVE = true;
 }
 
+// Without layer statistics the step leaves the catchment's as they were and
+// gives every other value with the same bits.
+TEST_F(HydrotopeStep, WithoutLayerStatisticsTheRestKeepsItsBits) {
+  catchment();
+  std::array<std::vector<std::vector<double>>, 2> v;
+  std::array<std::vector<double>, 2> sums;
+  for (const bool statistics : {true, false}) {
+    EflStepArgs a = step();
+    a.layer_statistics = statistics;
+    for (auto& row : a.bflayer) row = {7.0, 7.0, 7.0, 7.0};
+    ASSERT_TRUE(EFL_STEP(a));
+    for (size_t l = 0; l < 3; ++l)
+      for (size_t k = 0; k < 4; ++k) {
+        if (statistics)
+          EXPECT_NE(a.bflayer[l][k], 7.0) << l << " " << k;
+        else
+          EXPECT_EQ(a.bflayer[l][k], 7.0) << l << " " << k;
+      }
+    for (int32_t s = first_; s < first_ + 2; ++s) v[statistics].push_back(record_values(*EFL_GET(s)));
+    sums[statistics] = {a.sumrunoff, a.sumexcess, a.sumeta, a.sumetintc, a.sumbf,
+                        a.suminfil, a.sumretain, a.sumint1, a.sumint2,  a.sumbas, a.dexcess};
+  }
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(std::memcmp(v[0][i].data(), v[1][i].data(), v[0][i].size() * sizeof(double)), 0) << i;
+  EXPECT_EQ(std::memcmp(sums[0].data(), sums[1].data(), sums[0].size() * sizeof(double)), 0);
+}
+
 TEST_F(HydrotopeStep, InactiveAndOtherKindSlotsAreSkipped) {
   catchment();
   EFL_RECORD& h2 = *EFL_GET(first_ + 1);
