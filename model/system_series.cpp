@@ -6,9 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 #include <new>
 #include <optional>
 #include <string>
@@ -21,6 +18,7 @@
 #include "core/text_util.h"
 #include "core/unit_table.h"
 #include "core/file_units.h"
+#include "core/lanes_scan.h"
 #include "core/log_file.h"
 #include "core/message_numbers.h"
 #include "core/messages.h"
@@ -355,242 +353,15 @@ struct GridFacts {
   }
 };
 
-using GridDoubles = double __attribute__((vector_size(16)));
-using GridDoubleBits = int64_t __attribute__((vector_size(16)));
-using GridFloats = float __attribute__((vector_size(16)));
-using GridFloatBits = int32_t __attribute__((vector_size(16)));
-
-#if defined(__x86_64__)
-// What the rounds of sixteen records found: the first record not yet
-// looked at, and whether a date lay off the grid or a value was out of
-// range or missing.
-struct GridRounds {
-  int32_t next = 0;
-  bool off = false;
-};
-
-// The magnitudes of sixteen values.
-__attribute__((target("avx512f"))) inline __m512 grid_abs16(__m512 x) {
-  return _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(x), _mm512_set1_epi32(0x7fffffff)));
-}
-
-// The rounds of sixteen records of scan_on_grid (same tests, same values
-// put) in 512-bit registers: three loads hold sixteen records, from which
-// one permutation each gathers eight dates and two the sixteen values.
-// Rounds from record 0 below `put16` put their values; after them, where
-// `check_rest`, the rounds that m holds only check.
-__attribute__((target("avx512f"))) GridRounds scan_rounds_avx512(const char* __restrict rec, int32_t m, double S0,
-                                                                 double h, float minutes, int32_t put16,
-                                                                 bool check_rest, float* __restrict to) {
-  const __m512i dates_lo = _mm512_setr_epi32(0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16, 18, 19, 21, 22);
-  const __m512i dates_hi = _mm512_setr_epi32(8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24, 26, 27, 29, 30);
-  const __m512i values_ab = _mm512_setr_epi32(2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0);
-  const __m512i values_c = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 6, 9, 12, 15);
-  const __m512d base = _mm512_set1_pd(S0), step = _mm512_set1_pd(h), sixteen = _mm512_set1_pd(16.0);
-  const __m512 missing = _mm512_set1_ps(MISSING_VALUE), mins = _mm512_set1_ps(minutes);
-  const __m512 largest = _mm512_set1_ps(FLT_MAX), tol = _mm512_set1_ps(TOL_REAL);
-  const __m512 tol_mixed = _mm512_set1_ps(TOL_MIXED), zero = _mm512_setzero_ps();
-  __m512d ia = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7), ib = _mm512_setr_pd(8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i off_date = _mm512_setzero_si512();
-  uint32_t off_value = 0;
-  int32_t i = 0;
-  const int32_t end = check_rest ? m / 16 * 16 : put16;
-  for (; i < end; i += 16, rec += 16 * BIN_RECL) {
-    const __m512i a = _mm512_loadu_si512(rec), b = _mm512_loadu_si512(rec + 64), c = _mm512_loadu_si512(rec + 128);
-    const __m512i da = _mm512_permutex2var_epi32(a, dates_lo, b), db = _mm512_permutex2var_epi32(b, dates_hi, c);
-    const __m512 v = _mm512_castsi512_ps(
-        _mm512_mask_permutexvar_epi32(_mm512_permutex2var_epi32(a, values_ab, b), 0xFC00, values_c, c));
-    const __m512d ea = _mm512_add_pd(base, _mm512_mul_pd(ia, step));
-    const __m512d eb = _mm512_add_pd(base, _mm512_mul_pd(ib, step));
-    off_date = _mm512_or_si512(off_date, _mm512_or_si512(_mm512_xor_si512(da, _mm512_castpd_si512(ea)),
-                                                         _mm512_xor_si512(db, _mm512_castpd_si512(eb))));
-    ia = _mm512_add_pd(ia, sixteen);
-    ib = _mm512_add_pd(ib, sixteen);
-    off_value |= static_cast<uint32_t>(static_cast<__mmask16>(~_mm512_cmp_ps_mask(grid_abs16(v), largest, _CMP_LE_OQ)) |
-                                       _mm512_cmp_ps_mask(grid_abs16(_mm512_sub_ps(v, missing)), tol, _CMP_LE_OQ));
-    if (i < put16) {
-      const __mmask16 gone =
-          _mm512_cmp_ps_mask(grid_abs16(_mm512_sub_ps(_mm512_mul_ps(v, mins), missing)), tol_mixed, _CMP_LT_OQ);
-      _mm512_storeu_ps(to + i, _mm512_mask_blend_ps(gone, _mm512_add_ps(v, zero), missing));
-    }
-  }
-  return GridRounds{i, _mm512_test_epi64_mask(off_date, off_date) != 0 || off_value != 0};
-}
-
-bool grid_rounds_avx512() {
-  static const bool on = __builtin_cpu_supports("avx512f");
-  return on;
-}
-
-// The magnitudes of eight values.
-__attribute__((target("avx2"))) inline __m256 grid_abs8(__m256 x) {
-  return _mm256_castsi256_ps(_mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7fffffff)));
-}
-
-// The values' part of a round of eight records, the same in every form of
-// the rounds: the eight values gathered from the three loads (24 words, the
-// values in words 3k + 2), each tested for the range and the missing value,
-// and put where the round lies before `put8`.
-struct ValueRound8 {
-  __m256i values;
-  __m256 missing, mins, largest, tol, tol_mixed, zero, off_value;
-  __attribute__((target("avx2"), always_inline)) explicit ValueRound8(float minutes)
-      : values(_mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7)),  // lanes 0, 1 | 2 to 4 | 5 to 7
-        missing(_mm256_set1_ps(MISSING_VALUE)),
-        mins(_mm256_set1_ps(minutes)),
-        largest(_mm256_set1_ps(FLT_MAX)),
-        tol(_mm256_set1_ps(TOL_REAL)),
-        tol_mixed(_mm256_set1_ps(TOL_MIXED)),
-        zero(_mm256_setzero_ps()),
-        off_value(_mm256_setzero_ps()) {}
-  __attribute__((target("avx2"), always_inline)) __m256 gather(__m256i a, __m256i b, __m256i c) const {
-    return _mm256_castsi256_ps(_mm256_blend_epi32(
-        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, values), _mm256_permutevar8x32_epi32(b, values), 0x1C),
-        _mm256_permutevar8x32_epi32(c, values), 0xE0));
-  }
-  __attribute__((target("avx2"), always_inline)) void test_and_put(__m256 v, bool put, float* __restrict to) {
-    // Not within the range (a not-a-number included), or the missing value.
-    const __m256 beyond = _mm256_cmp_ps(grid_abs8(v), largest, _CMP_NLE_UQ);
-    const __m256 gap = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(v, missing)), tol, _CMP_LE_OQ);
-    off_value = _mm256_or_ps(off_value, _mm256_or_ps(beyond, gap));
-    if (put) {
-      const __m256 gone = _mm256_cmp_ps(grid_abs8(_mm256_sub_ps(_mm256_mul_ps(v, mins), missing)), tol_mixed,
-                                        _CMP_LT_OQ);
-      _mm256_storeu_ps(to, _mm256_blendv_ps(_mm256_add_ps(v, zero), missing, gone));
-    }
-  }
-};
-
-// The rounds of eight records of scan_on_grid (same tests, same values
-// put) in 256-bit registers, for processors without 512-bit ones: three
-// loads hold eight records (24 words: the dates in words 3k and 3k + 1, the
-// values in words 3k + 2), from which two permutations and a blend gather
-// each four dates, and three permutations and two blends the eight values.
-__attribute__((target("avx2"))) GridRounds scan_rounds_avx2(const char* __restrict rec, int32_t m, double S0,
-                                                             double h, float minutes, int32_t put8, bool check_rest,
-                                                             float* __restrict to) {
-  const __m256i dates_a = _mm256_setr_epi32(0, 1, 3, 4, 6, 7, 1, 2);  // lanes 6, 7 from the second load
-  const __m256i dates_b = _mm256_setr_epi32(4, 5, 7, 0, 2, 3, 5, 6);  // lanes 3 to 7 from the third load
-  const __m256d base = _mm256_set1_pd(S0), step = _mm256_set1_pd(h), eight = _mm256_set1_pd(8.0);
-  ValueRound8 vr(minutes);
-  __m256d ia = _mm256_setr_pd(0, 1, 2, 3), ib = _mm256_setr_pd(4, 5, 6, 7);
-  __m256i off_date = _mm256_setzero_si256();
-  int32_t i = 0;
-  const int32_t end = check_rest ? m / 8 * 8 : put8;
-  for (; i < end; i += 8, rec += 8 * BIN_RECL) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 32));
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 64));
-    const __m256i da =
-        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(a, dates_a), _mm256_permutevar8x32_epi32(b, dates_a), 0xC0);
-    const __m256i db =
-        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(b, dates_b), _mm256_permutevar8x32_epi32(c, dates_b), 0xF8);
-    const __m256 v = vr.gather(a, b, c);
-    const __m256d ea = _mm256_add_pd(base, _mm256_mul_pd(ia, step));
-    const __m256d eb = _mm256_add_pd(base, _mm256_mul_pd(ib, step));
-    off_date = _mm256_or_si256(off_date, _mm256_or_si256(_mm256_xor_si256(da, _mm256_castpd_si256(ea)),
-                                                         _mm256_xor_si256(db, _mm256_castpd_si256(eb))));
-    ia = _mm256_add_pd(ia, eight);
-    ib = _mm256_add_pd(ib, eight);
-    vr.test_and_put(v, i < put8, to + i);
-  }
-  return GridRounds{i, !_mm256_testz_si256(off_date, off_date) ||
-                           !_mm256_testz_si256(_mm256_castps_si256(vr.off_value), _mm256_castps_si256(vr.off_value))};
-}
-
-// The rounds of eight records of scan_rounds_avx2 (same tests, same values
-// put) with the dates checked against the grid's records `grid` (of at
-// least m records): the three loads of eight records are compared with the
-// grid's three, word by word, and the words that hold a value are left out
-// once at the end, where the exclusive ors of each of the three loads are
-// gathered apart. Loads and exclusive ors take the place of computing and
-// gathering eight dates a round.
-__attribute__((target("avx2"))) GridRounds scan_rounds_avx2_grid(const char* __restrict rec,
-                                                                  const char* __restrict grid, int32_t m,
-                                                                  float minutes, int32_t put8, bool check_rest,
-                                                                  float* __restrict to) {
-  ValueRound8 vr(minutes);
-  __m256i off_a = _mm256_setzero_si256(), off_b = off_a, off_c = off_a;
-  int32_t i = 0;
-  const int32_t end = check_rest ? m / 8 * 8 : put8;
-  for (; i < end; i += 8, rec += 8 * BIN_RECL, grid += 8 * BIN_RECL) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 32));
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 64));
-    off_a = _mm256_or_si256(off_a, _mm256_xor_si256(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid))));
-    off_b = _mm256_or_si256(
-        off_b, _mm256_xor_si256(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid + 32))));
-    off_c = _mm256_or_si256(
-        off_c, _mm256_xor_si256(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grid + 64))));
-    const __m256 v = vr.gather(a, b, c);
-    vr.test_and_put(v, i < put8, to + i);
-  }
-  // The date words of the three loads: words 3k and 3k + 1 of the 24.
-  const __m256i dates_a = _mm256_setr_epi32(-1, -1, 0, -1, -1, 0, -1, -1);
-  const __m256i dates_b = _mm256_setr_epi32(0, -1, -1, 0, -1, -1, 0, -1);
-  const __m256i dates_c = _mm256_setr_epi32(-1, 0, -1, -1, 0, -1, -1, 0);
-  const __m256i off_date =
-      _mm256_or_si256(_mm256_and_si256(off_a, dates_a),
-                      _mm256_or_si256(_mm256_and_si256(off_b, dates_b), _mm256_and_si256(off_c, dates_c)));
-  return GridRounds{i, !_mm256_testz_si256(off_date, off_date) ||
-                           !_mm256_testz_si256(_mm256_castps_si256(vr.off_value), _mm256_castps_si256(vr.off_value))};
-}
-
-// The rounds of eight records of scan_rounds_avx2 (same tests, same values
-// put) on a linear grid: each date is compared, as its bits, with the bits
-// of its grid date, which a round adds to by eight steps. Eight loads and
-// integer operations a round take the place of computing and gathering the
-// dates in the vector registers, which then only gather and test the values.
-// The dates stay eight scalar loads: gathered into vector registers they
-// would cost the shuffles these rounds avoid.
-#if defined(__GNUC__) && !defined(__clang__)
-#define QX_SCALAR_DATES __attribute__((optimize("no-tree-vectorize", "no-tree-slp-vectorize")))
-#else
-#define QX_SCALAR_DATES
-#endif
-QX_SCALAR_DATES __attribute__((target("avx2"))) GridRounds
-scan_rounds_avx2_linear(const char* __restrict rec, uint64_t first_bits, uint64_t step_bits, int32_t m,
-                        float minutes, int32_t put8, bool check_rest, float* __restrict to) {
-  ValueRound8 vr(minutes);
-  uint64_t off_date = 0, e0 = first_bits;
-  const uint64_t s1 = step_bits, s2 = 2 * step_bits, s3 = 3 * step_bits, s4 = 4 * step_bits, s5 = 5 * step_bits,
-                 s6 = 6 * step_bits, s7 = 7 * step_bits, s8 = 8 * step_bits;
-  const auto date = [](const char* r) {
-    uint64_t d;
-    std::memcpy(&d, r, 8);
-    return d;
-  };
-  int32_t i = 0;
-  const int32_t end = check_rest ? m / 8 * 8 : put8;
-  for (; i < end; i += 8, rec += 8 * BIN_RECL, e0 += s8) {
-    off_date |= (date(rec) ^ e0) | (date(rec + BIN_RECL) ^ (e0 + s1)) | (date(rec + 2 * BIN_RECL) ^ (e0 + s2)) |
-                (date(rec + 3 * BIN_RECL) ^ (e0 + s3));
-    off_date |= (date(rec + 4 * BIN_RECL) ^ (e0 + s4)) | (date(rec + 5 * BIN_RECL) ^ (e0 + s5)) |
-                (date(rec + 6 * BIN_RECL) ^ (e0 + s6)) | (date(rec + 7 * BIN_RECL) ^ (e0 + s7));
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 32));
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rec + 64));
-    const __m256 v = vr.gather(a, b, c);
-    vr.test_and_put(v, i < put8, to + i);
-  }
-  return GridRounds{i, off_date != 0 ||
-                           !_mm256_testz_si256(_mm256_castps_si256(vr.off_value), _mm256_castps_si256(vr.off_value))};
-}
-
-#undef QX_SCALAR_DATES
-
-bool grid_rounds_avx2() {
-  static const bool on = __builtin_cpu_supports("avx2");
-  return on;
-}
-#endif
+static_assert(BIN_RECL == lanes::kRecordBytes);
 
 // Whether records first..first + m - 1 of the image lie on the grid
 // S0 + i * h, hold no missing value and none beyond the single-precision
 // range; on the way, the values of the first `put_to` records into `to`:
 // a value that the step length carries onto the missing value is
 // missing (the general reader's test of its sum v * minutes), and -0 is
-// +0 (its sum's +0). Four records a round: v * minutes in single precision
+// +0 (its sum's +0). Whole rounds of records first (lanes::grid_rounds*),
+// then the rest one by one: v * minutes in single precision
 // equals the sum rounded to single precision, as v * minutes is exact in
 // double precision for minutes below 2^24.
 [[gnu::noinline]] bool scan_on_grid(const SeriesImage& image, int32_t first, int32_t m, double S0, double h,
@@ -601,77 +372,31 @@ bool grid_rounds_avx2() {
   // The dates are compared by their bits, which for grid dates above zero
   // is their comparison as numbers.
   if (minutes < static_cast<float>(1 << 24) && S0 > 0.0 && h > 0.0) {
-    const GridDoubles base = {S0, S0}, step = {h, h}, four = {4.0, 4.0};
-    const GridFloats missing = {MISSING_VALUE, MISSING_VALUE, MISSING_VALUE, MISSING_VALUE};
-    const GridFloats mins = {minutes, minutes, minutes, minutes};
-    const GridFloats largest = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
-    const GridFloats tol = {TOL_REAL, TOL_REAL, TOL_REAL, TOL_REAL};
-    const GridFloats tol_mixed = {TOL_MIXED, TOL_MIXED, TOL_MIXED, TOL_MIXED};
-    const GridFloatBits magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    const auto abs4 = [magnitude](GridFloats x) {
-      return reinterpret_cast<GridFloats>(reinterpret_cast<GridFloatBits>(x) & magnitude);
-    };
-    GridDoubleBits off_date = {0, 0};
-    GridFloatBits off_value = {0, 0, 0, 0};
-#if defined(__x86_64__)
+    bool off = false;
     // Sixteen or eight records a round first where the processor can.
-    if (grid_rounds_avx512()) {
+    if (lanes::has_avx512f()) {
       const int32_t put16 = std::min(put_to, m) / 16 * 16;
-      const GridRounds rounds =
-          scan_rounds_avx512(rec, m, S0, h, minutes, put16, put16 >= put_to, to);
+      const lanes::RecordRounds rounds = lanes::wide::grid_rounds16(rec, m, S0, h, minutes, put16, put16 >= put_to, to);
       i = rounds.next;
       rec += static_cast<size_t>(i) * BIN_RECL;
-      if (rounds.off) off_date[0] = 1;
-    } else if (grid_rounds_avx2()) {
+      off = rounds.off;
+    } else if (lanes::has_avx2()) {
       const int32_t put8 = std::min(put_to, m) / 8 * 8;
       const char* grid_records = grid.cover(S0, h, m);
-      const GridRounds rounds =
-          grid_records == nullptr ? scan_rounds_avx2(rec, m, S0, h, minutes, put8, put8 >= put_to, to)
-          : grid.linear
-              ? scan_rounds_avx2_linear(rec, grid.first_bits, grid.step_bits, m, minutes, put8, put8 >= put_to, to)
-              : scan_rounds_avx2_grid(rec, grid_records, m, minutes, put8, put8 >= put_to, to);
+      const lanes::RecordRounds rounds =
+          grid_records == nullptr
+              ? lanes::wide::grid_rounds8(rec, m, S0, h, minutes, put8, put8 >= put_to, to)
+          : grid.linear ? lanes::wide::grid_rounds8_linear(rec, grid.first_bits, grid.step_bits, m, minutes, put8,
+                                                           put8 >= put_to, to)
+                        : lanes::wide::grid_rounds8_records(rec, grid_records, m, minutes, put8, put8 >= put_to, to);
       i = rounds.next;
       rec += static_cast<size_t>(i) * BIN_RECL;
-      if (rounds.off) off_date[0] = 1;
+      off = rounds.off;
     }
-#endif
-    GridDoubles ia = {static_cast<double>(i), static_cast<double>(i) + 1.0},
-                ib = {static_cast<double>(i) + 2.0, static_cast<double>(i) + 3.0};
-    // Four records: their dates as two pairs, their values side by side.
-    const auto check = [&](const char* r4) {
-      double d0, d1, d2, d3;
-      std::memcpy(&d0, r4, 8);
-      std::memcpy(&d1, r4 + BIN_RECL, 8);
-      std::memcpy(&d2, r4 + 2 * BIN_RECL, 8);
-      std::memcpy(&d3, r4 + 3 * BIN_RECL, 8);
-      const GridDoubles da = {d0, d1}, db = {d2, d3};
-      float v0, v1, v2, v3;
-      std::memcpy(&v0, r4 + 8, 4);
-      std::memcpy(&v1, r4 + BIN_RECL + 8, 4);
-      std::memcpy(&v2, r4 + 2 * BIN_RECL + 8, 4);
-      std::memcpy(&v3, r4 + 3 * BIN_RECL + 8, 4);
-      const GridFloats v = {v0, v1, v2, v3};
-      off_date |= (reinterpret_cast<GridDoubleBits>(da) ^ reinterpret_cast<GridDoubleBits>(base + ia * step)) |
-                  (reinterpret_cast<GridDoubleBits>(db) ^ reinterpret_cast<GridDoubleBits>(base + ib * step));
-      ia += four;
-      ib += four;
-      off_value |= ~(abs4(v) <= largest) | (abs4(v - missing) <= tol);
-      return v;
-    };
-    const int32_t put4 = std::min(put_to, m) / 4 * 4;
-    for (; i < put4; i += 4, rec += 4 * BIN_RECL) {
-      const GridFloats v = check(rec);
-      const GridFloatBits gone = abs4(v * mins - missing) < tol_mixed;
-      const GridFloats kept = v + 0.0f;
-      const GridFloats out = reinterpret_cast<GridFloats>((reinterpret_cast<GridFloatBits>(missing) & gone) |
-                                                          (reinterpret_cast<GridFloatBits>(kept) & ~gone));
-      std::memcpy(to + i, &out, sizeof out);
-    }
-    // Past the values put, the records are only checked.
-    if (i >= put_to) {
-      for (; i + 4 <= m; i += 4, rec += 4 * BIN_RECL) check(rec);
-    }
-    ok = (off_date[0] | off_date[1]) == 0 && (off_value[0] | off_value[1] | off_value[2] | off_value[3]) == 0;
+    const lanes::RecordRounds fours = lanes::wide::grid_rounds4(rec, i, m, S0, h, minutes, put_to, to);
+    rec += static_cast<size_t>(fours.next - i) * BIN_RECL;
+    i = fours.next;
+    ok = !off && !fours.off;
   }
   const double step_minutes = minutes;
   for (; i < m; ++i, rec += BIN_RECL) {
@@ -835,6 +560,7 @@ class ColumnBatch {
     const int32_t count = count_;
     int32_t columns[kWidth] = {};
     std::copy_n(columns_, count, columns);
+    static_assert(kWidth == 16, "the batch's rows are turned 16 columns at a time");
     // A full batch of adjacent columns is written four rows at a time: four
     // values of each of four columns, turned into four values of each of
     // four rows, one store of a row's four cells.
@@ -848,32 +574,9 @@ class ColumnBatch {
     const bool line = run && lines_ && (columns[0] - 1) % kWidth == 0 &&
                       (count == kWidth || columns[count - 1] == state_.NCOLS);
     if (line && stream_) {
-      k = write_lines_streaming(values, count, table + (columns[0] - 1), rows, ncols);
+      k = lanes::lines_of_columns16(values, count, table + (columns[0] - 1), rows, ncols);
     } else if (adjacent) {
-      using Four = float __attribute__((vector_size(16)));
-      const int64_t base = columns[0] - 1;
-      for (; k + 4 <= rows; k += 4) {
-        float* r0 = table + k * ncols + base;
-        for (int32_t g = 0; g < kWidth; g += 4) {
-          Four a, b, c, d;
-          std::memcpy(&a, values + static_cast<size_t>(g * rows + k), sizeof a);
-          std::memcpy(&b, values + static_cast<size_t>((g + 1) * rows + k), sizeof b);
-          std::memcpy(&c, values + static_cast<size_t>((g + 2) * rows + k), sizeof c);
-          std::memcpy(&d, values + static_cast<size_t>((g + 3) * rows + k), sizeof d);
-          const Four lo_ab = __builtin_shufflevector(a, b, 0, 4, 1, 5);
-          const Four hi_ab = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-          const Four lo_cd = __builtin_shufflevector(c, d, 0, 4, 1, 5);
-          const Four hi_cd = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-          const Four w0 = __builtin_shufflevector(lo_ab, lo_cd, 0, 1, 4, 5);
-          const Four w1 = __builtin_shufflevector(lo_ab, lo_cd, 2, 3, 6, 7);
-          const Four w2 = __builtin_shufflevector(hi_ab, hi_cd, 0, 1, 4, 5);
-          const Four w3 = __builtin_shufflevector(hi_ab, hi_cd, 2, 3, 6, 7);
-          std::memcpy(r0 + g, &w0, sizeof w0);
-          std::memcpy(r0 + ncols + g, &w1, sizeof w1);
-          std::memcpy(r0 + 2 * ncols + g, &w2, sizeof w2);
-          std::memcpy(r0 + 3 * ncols + g, &w3, sizeof w3);
-        }
-      }
+      k = lanes::rows_of_columns16(values, rows, table + (columns[0] - 1), ncols);
     }
     for (; k < rows; ++k) {
       float* row = table + k * ncols;
@@ -890,37 +593,6 @@ class ColumnBatch {
   }
 
  private:
-  // The batch's rows, four at a time, into the cache lines from `to` (one a
-  // row, `stride` cells apart) past the caches: four values of each of four
-  // columns turned into four values of each of four rows, as the batch's
-  // general form does; the cells of the columns past `count` the missing
-  // value. The rows written.
-  static int64_t write_lines_streaming(const float* __restrict values, int32_t count, float* __restrict to,
-                                       int64_t rows, int64_t stride) {
-    int64_t k = 0;
-#if defined(__SSE2__)
-    const __m128 missing = _mm_set1_ps(MISSING_VALUE);
-    const auto four = [values, count, rows, missing](int32_t c, int64_t row) {
-      return c < count ? _mm_loadu_ps(values + static_cast<size_t>(c * rows + row)) : missing;
-    };
-    for (; k + 4 <= rows; k += 4) {
-      float* r0 = to + k * stride;
-      for (int32_t g = 0; g < kWidth; g += 4) {
-        __m128 a = four(g, k), b = four(g + 1, k), c = four(g + 2, k), d = four(g + 3, k);
-        _MM_TRANSPOSE4_PS(a, b, c, d);
-        _mm_stream_ps(r0 + g, a);
-        _mm_stream_ps(r0 + stride + g, b);
-        _mm_stream_ps(r0 + 2 * stride + g, c);
-        _mm_stream_ps(r0 + 3 * stride + g, d);
-      }
-    }
-    _mm_sfence();
-#else
-    (void)values, (void)count, (void)to, (void)rows, (void)stride;
-#endif
-    return k;
-  }
-
   float* table_;
   int64_t rows_, stride_;
   bool lines_, stream_;
