@@ -43,14 +43,17 @@ double pattern(const BfMonths& m, int32_t month) { return month >= 1 && month <=
 }
 
 // The values of one call that the phases share.
+// The step's rates are formed in place (form_rates), not set beforehand.
 struct Pass {
+  Pass(const BfStepInput& in, const SoilCalibrationState& cal, bool bfout, bool bffktout)
+      : in(in), cal(cal), bfout(bfout), bffktout(bffktout) {}
   const BfStepInput& in;
   const SoilCalibrationState& cal;
-  double Pr = 0.0, Tp = 0.0, Ep = 0.0;  // [um/s]
-  std::array<double, BF_STEP_MAX_LAYERS> QL{};
-  bool limited = false;  // the top layer's infiltration is limited by its function
+  double Pr, Tp, Ep;  // [um/s]
+  std::array<double, BF_STEP_MAX_LAYERS> QL;
+  bool limited;          // the top layer's infiltration is limited by its function
   double maxinf = 0.0;   // [um/s] maximum infiltration of the top layer
-  bool bfout = false, bffktout = false;
+  bool bfout, bffktout;
   bool restricted = false;  // a layer could not pass on its water in the downward pass
 };
 
@@ -97,8 +100,10 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
   return bf_solve_layer(s.call, terms, s.results, o, v);
 }
 
-// Overflow turned into less infiltration, then the signed rates of layer L.
-void settle_rates(int32_t L, int32_t d) {
+// Overflow turned into less infiltration, then the signed rates of layer
+// L; returns what the layer passes on, |percolation| - |capillary rise|
+// (the magnitudes of the signed rates are those of the solver's).
+double settle_rates(int32_t L, int32_t d) {
   SoilStepState& s = g_step;
   BfRates& q = s.PROZ;
   if (std::fabs(q[6]) > 0.0) {
@@ -120,6 +125,7 @@ void settle_rates(int32_t L, int32_t d) {
   lanes::put_signed2<true, true>(&r[1], &q[1]);
   lanes::put_signed2<false, true>(&r[3], &q[3]);
   lanes::put_signed2<true, true>(&r[5], &q[5]);
+  return std::fabs(q[1]) - std::fabs(q[3]);
 }
 
 [[gnu::cold, gnu::noinline]] void write_tables(const Pass& p, int32_t L) {
@@ -137,14 +143,14 @@ void settle_rates(int32_t L, int32_t d) {
 }
 
 // Fixed exchange of layer 1 with the whole input: the layer again from the
-// start of the step, by the solver.
+// start of the step, by the solver (its infiltration is then the fixed
+// inflow, which the caller marks).
 bool restart_layer1(const Pass& p, double inflow) {
   SoilStepState& s = g_step;
   BfLayerScales& c = s.scales[0];
   s.BFAKT[0] = s.BFTMP[0];
   c[0] = inflow;
   c[1] = 0.0;
-  s.ISSETPROZRATE[0] = true;
   return solve(p, 1, false);
 }
 
@@ -193,13 +199,19 @@ void soil_step_reset() { g_step = SoilStepState(); }
   return true;
 }
 
-BfStepRates bf_step_rates(const BfStepInput& in) {
+namespace {
+
+// The step's rates into r (BfStepRates or the step's own Pass, which have
+// the same members).
+template <typename Rates>
+[[gnu::always_inline]] inline void form_rates(const BfStepInput& in, Rates& r) {
   const SoilCalibrationState& cal = soil_calibration_state();
-  const RunContext& rc = run_context();
-  BfStepRates r;
   const double dt = static_cast<double>(in.step);
-  for (int32_t L = 1; L <= BF_STEP_MAX_LAYERS; ++L)
-    r.QL[at(L)] = rc.soil_interconnected || in.lateral_switch ? 1000.0 * in.lateral[at(L)] / dt : 0.0;
+  if (run_context().soil_interconnected || in.lateral_switch) {
+    for (int32_t L = 1; L <= BF_STEP_MAX_LAYERS; ++L) r.QL[at(L)] = 1000.0 * in.lateral[at(L)] / dt;
+  } else {
+    r.QL = {};
+  }
   r.Pr = 1000.0 * in.P / dt;
   const double Ph = 3600.0 * in.P / dt;  // [mm/h]
   r.Tp = 1000.0 * in.R / dt;
@@ -213,6 +225,13 @@ BfStepRates bf_step_rates(const BfStepInput& in) {
   }
   r.Ep = 1000.0 * E / dt;
   r.limited = cal.BF_CALC_POTINF != 0 || !(Ph < static_cast<double>(in.INKF[0]));
+}
+
+}  // namespace
+
+BfStepRates bf_step_rates(const BfStepInput& in) {
+  BfStepRates r;
+  form_rates(in, r);
   return r;
 }
 
@@ -403,49 +422,52 @@ bool downward_pass(Pass& p) {
   const SoilCalibrationState& cal = p.cal;
   const int32_t option = cal.BF_CALC_OPTION;
   bool& restricted = p.restricted;
+  // What the layer above passed on: its percolation less its capillary
+  // rise (the magnitudes of its settled rates 2 and 4).
+  double passed = 0.0;
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) {
     const size_t k = at(L);
     const BODSCH_RECORD& o = *s.objects[k];
     BfLayerScales& c = s.scales[k];
     const std::array<double, BF_NFKT>& b = o.SKALY_BASIC;
-    c = BfLayerScales{0.0, b[0], b[1], b[2], b[3], b[4], b[5], b[6]};
-    s.ISSETPROZRATE.fill(false);
+    // The solver's scales of the layer, each entry written once: the
+    // inflow (0 plus the lateral inflow, layer 1 the surface water first
+    // where its infiltration is not limited), then the basic scales with
+    // the step's own in place of the infiltration of every layer, the
+    // evaporation of layer 1 and the transpiration of layer 2.
+    bool set0 = false;  // the infiltration is the fixed inflow
     int32_t d = 2;
     if (L == 1) {
-      if (p.limited) {
-        c[1] = o.SKALY_BASIC[0];
-      } else {
-        c[0] = p.Pr;
-        c[1] = 0.0;
-        s.ISSETPROZRATE[0] = true;
-      }
-      c[0] += p.QL[0];
+      set0 = !p.limited;
+      c[0] = (p.limited ? 0.0 : p.Pr) + p.QL[0];
+      c[1] = p.limited ? b[0] : 0.0;
       c[5] = p.Ep;
     } else {
-      const BfRates& above = s.PROZRATE[at(L - 1)];
-      double x = std::fabs(above[1]) - std::fabs(above[3]);
+      double x = passed;
       d = x >= 0.0 ? 2 : 4;
       if (cal.BF_CALC_STAU == 0 && s.KFEXX[k] <= x) {
         x = s.KFEXX[k];
         restricted = true;
       }
+      c[0] = 0.0 + p.QL[k];
       c[1] = x;
+      c[5] = b[4];
     }
-    if (L == 2) {
-      c[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4]));
-      c[0] += p.QL[1];
-    } else if (L == 3) {
-      c[0] += p.QL[2];
-    }
+    c[2] = b[1];
+    c[3] = b[2];
+    c[4] = b[3];
+    c[6] = L == 2 ? std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) : b[5];
+    c[7] = b[6];
     if (!kPlain && p.bffktout) write_tables(p, L);
     if (!solve(p, L, !kPlain && explicit_down(option, L, restricted, p))) return false;
     if (L == 1 && p.limited && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
       if (!restart_layer1(p, p.Pr + p.QL[0])) return false;
+      set0 = true;
     }
-    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : c[0]) * SIGN[0];
+    if (set0) s.PROZ[0] = (L == 1 ? p.Pr : c[0]) * SIGN[0];
     if (std::fabs(s.PROZ[6]) > 0.0) restricted = true;
-    settle_rates(L, d);
+    passed = settle_rates(L, d);
     if (!kPlain && p.bfout) {
       const bool top = L == 1;
       if (!test_record(p, top ? in.AKTDATUM : std::string_view(), "o_u", L, top ? in.P : 0.0, p.QL[k],
@@ -477,14 +499,14 @@ bool upward_pass(const Pass& p) {
     if (!(std::fabs(below[0] - x) * dt > 0.001 || std::fabs(below[6]) > 0.0)) continue;
     s.BFAKT[k] = s.BFTMP[k];
     c[0] = 0.0;
-    s.ISSETPROZRATE.fill(false);
+    bool set0 = false;  // the infiltration is the fixed inflow
     int32_t d = x >= 0.0 ? 2 : 4;
     bool limited_up = false;
     if (L == 1) {
       if (cal.BF_CALC_POTINF == 0 && !(s.KFEXX[0] < p.Pr)) {
         c[0] = p.Pr;
         c[1] = 0.0;
-        s.ISSETPROZRATE[0] = true;
+        set0 = true;
       } else {
         limited_up = true;
         c[1] = o.SKALY_BASIC[0];
@@ -502,8 +524,9 @@ bool upward_pass(const Pass& p) {
     c[0] -= exchange;
     c[2] = 0.0;
     c[4] = 0.0;
-    s.ISSETPROZRATE[1] = d == 2;
-    s.ISSETPROZRATE[3] = d == 4;
+    // The exchange with the layer below is fixed: as percolation or as
+    // capillary rise.
+    const bool set1 = d == 2, set3 = d == 4;
     if (L == 2) c[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) * o.SKALY_BASIC[5];
     if (!kPlain && p.bffktout) write_tables(p, L);
     const double returned = std::fabs(below[6]);
@@ -511,13 +534,14 @@ bool upward_pass(const Pass& p) {
     if (!solve(p, L, !kPlain && explicit_up(option, L, p))) return false;
     if (L == 1 && limited_up && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
       double inflow = p.Pr + std::fabs(s.PROZRATE[1][6]);
-      if (s.ISSETPROZRATE[1]) inflow -= s.PROZRATE[1][0];
-      if (s.ISSETPROZRATE[3]) inflow -= s.PROZRATE[1][0];
+      if (set1) inflow -= s.PROZRATE[1][0];
+      if (set3) inflow -= s.PROZRATE[1][0];
       if (!restart_layer1(p, inflow + p.QL[0])) return false;
+      set0 = true;
     }
-    if (s.ISSETPROZRATE[0]) s.PROZ[0] = (L == 1 ? p.Pr : c[0]) * SIGN[0];
-    if (s.ISSETPROZRATE[1]) s.PROZ[1] = std::fabs(exchange) * SIGN[1];
-    if (s.ISSETPROZRATE[3]) s.PROZ[3] = std::fabs(exchange) * SIGN[3];
+    if (set0) s.PROZ[0] = (L == 1 ? p.Pr : c[0]) * SIGN[0];
+    if (set1) s.PROZ[1] = std::fabs(exchange) * SIGN[1];
+    if (set3) s.PROZ[3] = std::fabs(exchange) * SIGN[3];
     settle_rates(L, d);
     if (!kPlain && p.bfout) {
       const bool top = L == 1;
@@ -573,16 +597,9 @@ bool layers_step_form(Pass& p, BfStepResult& out) {
 template <int32_t NL>
 bool layers_step(const BfStepInput& in, BfStepResult& out) {
   const SoilLayersState& sw = soil_layers_state();
-  Pass p{in, soil_calibration_state()};
-  p.bfout = sw.bfout;
-  p.bffktout = sw.bffktout;
+  Pass p(in, soil_calibration_state(), sw.bfout, sw.bffktout);
   if (p.bfout && !unit_is_connected(BF_TESTOUT_UNIT)) BF_TESTOUT(BF_TESTOUT_UNIT);
-  const BfStepRates rates = bf_step_rates(in);
-  p.Pr = rates.Pr;
-  p.Tp = rates.Tp;
-  p.Ep = rates.Ep;
-  p.QL = rates.QL;
-  p.limited = rates.limited;
+  form_rates(in, p);
   if (!layer_parameters<NL, false>(in, p.maxinf)) return false;
   if (!build_functions<NL>(p)) return false;
   // The calculation option and the test switches are fixed for the run:

@@ -93,7 +93,6 @@ struct SoilStepState {
   std::array<double, BOD_MAX_LAYERS> BFAKT{}, BFTMP{};            // [um]
   std::array<BfRates, BOD_MAX_LAYERS> PROZRATE{};                 // [L-1][f-1] [um/s]
   BfRates PROZ{};                                                 // [um/s]
-  std::array<bool, BF_NFKT> ISSETPROZRATE{};
   std::array<BODSCH_RECORD*, BOD_MAX_LAYERS> objects{};
   // Each layer's scales of the step, the solver's loads and function
   // scales (the inflow, then the seven functions), formed by the passes;
