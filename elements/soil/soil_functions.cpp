@@ -322,6 +322,15 @@ StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables)
                       .layout = o.layout.get()};
 }
 
+StorageTerms bf_layer_terms_base(std::span<const double> scales) {
+  return StorageTerms{.load_flag = true,
+                      .NB = 1,
+                      .VORZZREI = INFLOW_SIGN,
+                      .NFUN = BF_NFKT,
+                      .VORZFUN = SIGNS,
+                      .BELA = scales};
+}
+
 void bf_layer_terms_step(StorageTerms& terms, const BODSCH_RECORD& o) {
   terms.ANZSTZ = std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT);
   terms.tables = &o.tables().views;

@@ -67,6 +67,11 @@ StorageTables bf_layer_tables(const BODSCH_RECORD& o);
 // and scales and of `tables`, both of which must outlive them. A caller
 // that solves the same object step after step makes them once.
 StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables);
+// The part of a layer's terms that every object shares (the one inflow,
+// the seven functions and their signs) with the given scales; the views
+// of an object's counts, axis scales, tables and layout are left empty
+// (bf_layer_terms_step points them at an object).
+StorageTerms bf_layer_terms_base(std::span<const double> scales);
 // Terms made by bf_layer_terms for another object of the same layer kept
 // as they are, their views of the counts, scales and tables and the
 // layout pointed at o's.

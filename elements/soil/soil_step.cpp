@@ -53,6 +53,7 @@ struct Pass {
   std::array<double, BF_STEP_MAX_LAYERS> QL;
   bool limited;          // the top layer's infiltration is limited by its function
   double maxinf = 0.0;   // [um/s] maximum infiltration of the top layer
+  double inf_scale;      // [um/s] the top layer's scale of infiltration (set by the downward pass)
   bool bfout, bffktout;
   bool restricted = false;  // a layer could not pass on its water in the downward pass
 };
@@ -88,14 +89,10 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
     BF_SOLVE_EXPLICIT(p.in.step, o, v, v, s.PROZ, s.scales[at(L)]);
     return true;
   }
-  // The layer's terms are made once, with the step's scales of the layer,
-  // and then pointed at the object of each call: its counts and axis
-  // scales, its layout and the views kept with its set of tables.
+  // The layer's terms, made with the state and the step's scales of the
+  // layer, pointed at the object of each call: its counts and axis scales,
+  // its layout and the views kept with its set of tables.
   StorageTerms& terms = s.terms[at(L)];
-  if (terms.NFUN == 0) {
-    terms = bf_layer_terms(o, o.tables().views);
-    terms.BELA = s.scales[at(L)];
-  }
   bf_layer_terms_step(terms, o);
   return bf_solve_layer(s.call, terms, s.results, o, v);
 }
@@ -155,6 +152,11 @@ bool restart_layer1(const Pass& p, double inflow) {
 }
 
 }  // namespace
+
+void SoilStepState::point_views() {
+  for (size_t k = 0; k < terms.size(); ++k) terms[k] = bf_layer_terms_base(scales[k]);
+  results.PROZMIT = PROZ;
+}
 
 SoilStepState& soil_step_state() { return g_step; }
 void soil_step_reset() { g_step = SoilStepState(); }
@@ -318,10 +320,19 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
     s.objects[k] = o;
     // The infiltration table of the top layer is relative to the scale its
     // build gave it: the maximum infiltration, plus kf where infiltration
-    // adds the kf.
-    o->SKALY_BASIC[0] = L == 1 && m.inf_plus_kf ? mx + kfexx : mx;
-    o->SKALY_BASIC[1] = kfexx;
-    o->SKALY_BASIC[2] = kfint;
+    // adds the kf. The step keeps these scales with its own; the object's
+    // take them where they are asked for alone.
+    const double inf = L == 1 && m.inf_plus_kf ? mx + kfexx : mx;
+    if constexpr (kBuildValues) {
+      o->SKALY_BASIC[0] = inf;
+      o->SKALY_BASIC[1] = kfexx;
+      o->SKALY_BASIC[2] = kfint;
+    } else {
+      BfLayerScales& c = s.scales[k];
+      c[1] = inf;
+      c[2] = kfexx;
+      c[3] = kfint;
+    }
   }
   maxinf = mx;
   return true;
@@ -408,6 +419,11 @@ bool build_functions(const Pass& p) {
     f.interflow_by_kind = in.interflow_by_kind;
     f.layer2_interflow = in.layer2_interflow;
     if (!bf_build_layer_functions(o, f)) return refuse(in, "soil-water functions of layer " + std::to_string(L));
+    // The step of a build takes the scales the build gave the layer.
+    BfLayerScales& c = s.scales[k];
+    c[1] = o.SKALY_BASIC[0];
+    c[2] = o.SKALY_BASIC[1];
+    c[3] = o.SKALY_BASIC[2];
   }
   return true;
 }
@@ -433,15 +449,18 @@ bool downward_pass(Pass& p) {
     const std::array<double, BF_NFKT>& b = o.SKALY_BASIC;
     // The solver's scales of the layer, each entry written once: the
     // inflow (0 plus the lateral inflow, layer 1 the surface water first
-    // where its infiltration is not limited), then the basic scales with
-    // the step's own in place of the infiltration of every layer, the
-    // evaporation of layer 1 and the transpiration of layer 2.
+    // where its infiltration is not limited), then the scales of the
+    // layer parameters with the step's own in place of the infiltration
+    // of every layer, the basic scales of the object with the step's own
+    // in place of the evaporation of layer 1 and the transpiration of
+    // layer 2.
     bool set0 = false;  // the infiltration is the fixed inflow
     int32_t d = 2;
     if (L == 1) {
       set0 = !p.limited;
+      p.inf_scale = c[1];
       c[0] = (p.limited ? 0.0 : p.Pr) + p.QL[0];
-      c[1] = p.limited ? b[0] : 0.0;
+      if (!p.limited) c[1] = 0.0;
       c[5] = p.Ep;
     } else {
       double x = passed;
@@ -454,8 +473,6 @@ bool downward_pass(Pass& p) {
       c[1] = x;
       c[5] = b[4];
     }
-    c[2] = b[1];
-    c[3] = b[2];
     c[4] = b[3];
     c[6] = L == 2 ? std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) : b[5];
     c[7] = b[6];
@@ -509,7 +526,7 @@ bool upward_pass(const Pass& p) {
         set0 = true;
       } else {
         limited_up = true;
-        c[1] = o.SKALY_BASIC[0];
+        c[1] = p.inf_scale;
       }
       c[0] += p.QL[0];
       c[5] = o.SKALY_BASIC[4] * std::max(0.0, p.Ep - std::fabs(s.PROZRATE[1][5]));
@@ -630,7 +647,6 @@ bool layers_step(const BfStepInput& in, BfStepResult& out) {
   s.call.KENSYS = in.KENSYS;
   s.call.AKTDATUM = in.AKTDATUM;
   s.call.dt = in.step;
-  s.results.PROZMIT = s.PROZ;
   bool ok = false;
   switch (NL) {
     case 1: ok = layers_step<1>(in, out); break;

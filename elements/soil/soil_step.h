@@ -86,7 +86,7 @@ struct BfStepResult {
 
 // Scratch values of one call. MAXKAP, WP, FK and GPV only the build of a
 // layer's functions reads: BF_STEP forms them for the layers it builds.
-struct SoilStepState {
+struct SoilStepValues {
   std::array<double, BOD_MAX_LAYERS> KFEXX{}, KFINT{}, MAXKAP{};  // [um/s]
   std::array<double, BOD_MAX_LAYERS> WP{}, FK{}, GPV{};           // [um/m]
   std::array<double, BOD_MAX_LAYERS> DICKE{};                     // [m]
@@ -95,19 +95,35 @@ struct SoilStepState {
   BfRates PROZ{};                                                 // [um/s]
   std::array<BODSCH_RECORD*, BOD_MAX_LAYERS> objects{};
   // Each layer's scales of the step, the solver's loads and function
-  // scales (the inflow, then the seven functions), formed by the passes;
-  // the layer object's own scales are left as its build made them.
+  // scales (the inflow, then the seven functions), formed by the layer
+  // parameters (the scales of infiltration, percolation and interflow) and
+  // the passes; the layer object's own scales are left as its build made
+  // them.
   std::array<BfLayerScales, BOD_MAX_LAYERS> scales{};
-  // The solver's terms of each layer, made once with the layer's scales
-  // and pointed at the object of each call (the views of the tables are
-  // kept with the set).
+  // The solver's terms of each layer, their fixed part made with the
+  // state and viewing its scales, pointed at the object of each call (the
+  // views of the tables are kept with the set).
   std::array<StorageTerms, BOD_MAX_LAYERS> terms{};
-  // The solver's call and results, filled per call with what changes (the
-  // key, the date, the step length and the rates' view, then each layer's
-  // capacity).
+  // The solver's call and results, the results viewing PROZ; the call is
+  // filled per call with what changes (the key, the date and the step
+  // length, then each layer's capacity).
   StorageStep call = BF_LAYER_STEP;
   StorageResults results{.sums = false};
   bool upward_pass = false;  // the last call ran the upward pass
+};
+// The views of the terms and results are always this state's own, also
+// in a copy.
+struct SoilStepState : SoilStepValues {
+  SoilStepState() { point_views(); }
+  SoilStepState(const SoilStepState& other) : SoilStepValues(other) { point_views(); }
+  SoilStepState& operator=(const SoilStepState& other) {
+    SoilStepValues::operator=(other);
+    point_views();
+    return *this;
+  }
+
+ private:
+  void point_views();
 };
 
 SoilStepState& soil_step_state();
