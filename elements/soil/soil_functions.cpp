@@ -245,6 +245,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
       auto own = std::make_shared<BfFunctionTables>(built);
       own->views = bf_tables_of(*own);
       o.functions = std::move(own);
+      o.step_views = &o.functions->views;
       return false;
     }
     o.NSTZ[fi] = n;
@@ -256,6 +257,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
     o.capacity = std::max(o.capacity, built.X[fi][at(n)]);
   }
   o.functions = bf_shared_functions(built, o.NSTZ_CALC);
+  o.step_views = &o.functions->views;
   o.layout = o.functions->layout;
   // Counts, scales and layout change only here: whether the solver's form
   // with a layout fits the object is settled once for every step.
@@ -333,7 +335,7 @@ StorageTerms bf_layer_terms_base(std::span<const double> scales) {
 
 void bf_layer_terms_step(StorageTerms& terms, const BODSCH_RECORD& o) {
   terms.ANZSTZ = std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT);
-  terms.tables = &o.tables().views;
+  terms.tables = o.step_views;
   terms.BELAX = o.SKALX_CALC;
   terms.layout = o.layout.get();
 }
@@ -361,9 +363,10 @@ bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t 
 bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
                     double& v) {
   call.capacity = o.capacity;
-  double s = v, s_end = v;
-  const int32_t rc = o.layout_form ? STORAGE_ROUTE_LAYOUT(call, terms, s, s_end, results)
-                                   : STORAGE_ROUTE(call, terms, s, s_end, results);
+  // v is the solver's running volume, which it restores on return.
+  double s_end = v;
+  const int32_t rc = o.layout_form ? STORAGE_ROUTE_LAYOUT(call, terms, v, s_end, results)
+                                   : STORAGE_ROUTE(call, terms, v, s_end, results);
   if ((rc & 1) != 0) return false;
   v = s_end;
   return true;

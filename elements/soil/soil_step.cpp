@@ -100,10 +100,11 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
 // Overflow turned into less infiltration, then the signed rates of layer
 // L; returns what the layer passes on, |percolation| - |capillary rise|
 // (the magnitudes of the signed rates are those of the solver's).
-double settle_rates(int32_t L, int32_t d) {
+// `overflow`: |q[6]| > 0, as the caller found it.
+double settle_rates(int32_t L, int32_t d, bool overflow) {
   SoilStepState& s = g_step;
   BfRates& q = s.PROZ;
-  if (std::fabs(q[6]) > 0.0) {
+  if (overflow) {
     q[0] -= std::fabs(q[6]);
     if (q[0] >= 0.0) {
       q[6] = 0.0;
@@ -438,6 +439,7 @@ bool downward_pass(Pass& p) {
   const SoilCalibrationState& cal = p.cal;
   const int32_t option = cal.BF_CALC_OPTION;
   bool& restricted = p.restricted;
+  const bool stau_off = cal.BF_CALC_STAU == 0;  // a layer takes at most its kf
   // What the layer above passed on: its percolation less its capillary
   // rise (the magnitudes of its settled rates 2 and 4).
   double passed = 0.0;
@@ -465,7 +467,7 @@ bool downward_pass(Pass& p) {
     } else {
       double x = passed;
       d = x >= 0.0 ? 2 : 4;
-      if (cal.BF_CALC_STAU == 0 && s.KFEXX[k] <= x) {
+      if (stau_off && s.KFEXX[k] <= x) {
         x = s.KFEXX[k];
         restricted = true;
       }
@@ -483,8 +485,9 @@ bool downward_pass(Pass& p) {
       set0 = true;
     }
     if (set0) s.PROZ[0] = (L == 1 ? p.Pr : c[0]) * SIGN[0];
-    if (std::fabs(s.PROZ[6]) > 0.0) restricted = true;
-    passed = settle_rates(L, d);
+    const bool overflow = std::fabs(s.PROZ[6]) > 0.0;
+    if (overflow) restricted = true;
+    passed = settle_rates(L, d, overflow);
     if (!kPlain && p.bfout) {
       const bool top = L == 1;
       if (!test_record(p, top ? in.AKTDATUM : std::string_view(), "o_u", L, top ? in.P : 0.0, p.QL[k],
@@ -559,7 +562,7 @@ bool upward_pass(const Pass& p) {
     if (set0) s.PROZ[0] = (L == 1 ? p.Pr : c[0]) * SIGN[0];
     if (set1) s.PROZ[1] = std::fabs(exchange) * SIGN[1];
     if (set3) s.PROZ[3] = std::fabs(exchange) * SIGN[3];
-    settle_rates(L, d);
+    settle_rates(L, d, std::fabs(s.PROZ[6]) > 0.0);
     if (!kPlain && p.bfout) {
       const bool top = L == 1;
       if (!test_record(p, std::string_view(), "u_o", L, top ? in.P : 0.0, p.QL[k],

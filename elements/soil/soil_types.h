@@ -110,9 +110,9 @@ const BfFunctionTables& bf_no_functions();
 //
 // The members are laid out for the time step, which reads the first two
 // cache lines of the object: line 0 the basic scales of the functions and
-// the capacity, line 1 the layout and tables pointers and the build
-// switches. The step forms the solver's scales of a layer in its own
-// state (SoilStepState::scales); the object's ordinate scales, counts,
+// the capacity, line 1 the layout and tables pointers, the build switches
+// and the tables' views. The step forms the solver's scales of a layer in
+// its own state (SoilStepState::scales); the object's ordinate scales, counts,
 // axis scales and owner are read at set-up, when the functions are built
 // and by callers that solve the object alone. The hydrotope step asks for
 // exactly these lines ahead (bodsch_prefetch_step_lines).
@@ -131,6 +131,9 @@ struct alignas(64) BODSCH_RECORD {
   bool layout_form = false;
   int32_t layer = 0;         // layer number within the hydrotope
   int32_t hydrotope = 0;     // slot of the owning hydrotope
+  // The solver's views of the function tables, &tables().views, set with
+  // `functions` (the time step hands them to the solver on every call).
+  const StorageTables* step_views = &bf_no_functions().views;
   std::array<double, BF_NSCALE> SKALY_CALC{};  // term 1 the fixed inflow, term 1+f function f
   std::array<int32_t, BF_NTERMS> NSTZ_CALC{};
   std::array<double, BF_NSCALE> SKALX_CALC{};  // term 1 the fixed inflow, term 1+f function f
@@ -156,7 +159,7 @@ struct alignas(64) BODSCH_RECORD {
 // and the seven functions).
 inline constexpr size_t BODSCH_STEP_TERMS = 1 + BF_NFKT;
 inline constexpr std::array<size_t, 2> BODSCH_STEP_LINES = {0, 64};
-static_assert(offsetof(BODSCH_RECORD, hydrotope) + sizeof(int32_t) <= 128,
+static_assert(offsetof(BODSCH_RECORD, step_views) + sizeof(const StorageTables*) <= 128,
               "the step's members of a soil-layer object lie in two cache lines");
 // Asks the memory for those two lines: two hints at constant offsets.
 inline void bodsch_prefetch_step_lines(const BODSCH_RECORD* o) {
