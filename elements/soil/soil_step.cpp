@@ -284,7 +284,7 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
       kf *= m.kf1_frozen;
       double mi = static_cast<double>(in.INMAXINF[0] * m.faktor_maxinf);
       if (mi < kf || m.frozen) mi = kf;
-      ki = static_cast<double>(in.INKF[0]) * slope_share * static_cast<double>(m.faktor_kfint[0]) * m.kf1int *
+      ki = static_cast<double>(in.INKF[0]) * slope_share * m.faktor_kfint[0] * m.kf1int *
            static_cast<double>(in.kfint1_factor);
       ki *= m.kfint1_kf1;
       ki *= m.kfint1_frozen;
@@ -292,7 +292,7 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
     } else if (L == 2) {
       kf *= m.kf2;
       if (in.layer2_interflow)
-        ki = static_cast<double>(in.INKF[1]) * slope_share * static_cast<double>(m.faktor_kfint[1]) * m.kf2int *
+        ki = static_cast<double>(in.INKF[1]) * slope_share * m.faktor_kfint[1] * m.kf2int *
              static_cast<double>(in.kfint2_factor);
     } else {
       kf *= m.kf3 * static_cast<double>(in.kf3_factor);
@@ -350,7 +350,7 @@ BfStepInput::MonthValues bf_step_month_values(const BfStepInput& in) {
   m.inf_plus_kf = cal.BF_INF_PLUS_KF;
   m.faktor_maxinf = cal.BF_FAKTOR_MAXINF;
   m.faktor_kf = cal.BF_FAKTOR_KF;
-  m.faktor_kfint = {cal.BF_FAKTOR_KFINT[0], cal.BF_FAKTOR_KFINT[1]};
+  m.faktor_kfint = {static_cast<double>(cal.BF_FAKTOR_KFINT[0]), static_cast<double>(cal.BF_FAKTOR_KFINT[1])};
   m.kf1 = pattern(cal.BF_FAKTOR_KF1JGG, in.month);
   m.kf2 = pattern(cal.BF_FAKTOR_KF2JGG, in.month);
   m.kf3 = pattern(cal.BF_FAKTOR_KF3JGG, in.month);

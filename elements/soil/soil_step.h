@@ -59,7 +59,7 @@ struct BfStepInput {
     bool inf_plus_kf = false;  // infiltration adds the kf
     float faktor_maxinf = 1.0f;
     std::array<float, BF_STEP_MAX_LAYERS> faktor_kf{};
-    std::array<float, 2> faktor_kfint{};
+    std::array<double, 2> faktor_kfint{};  // the calibration's single-precision factors, widened
     // Factors of kf: the monthly patterns, the frozen top layer's
     // reduction of kf and of the interflow kf, kf1 on the interflow kf;
     // 1.0 where the calibration applies none (a product with 1.0 is exact).
