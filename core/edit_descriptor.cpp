@@ -8,10 +8,7 @@
 #include <limits>
 #include <type_traits>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define QX_COLUMNS_X86_VECTORS 1
-#endif
+#include "core/lanes_columns.h"
 
 namespace qx {
 
@@ -638,44 +635,16 @@ void columns16_run(char* out, std::span<const float> values, char sep) {
     // value beyond the short form's 8 digits or not a number), a pass without
     // branches whose conversions overlap, then the columns.
     constexpr double kScale = kColumnScale[D];
-    constexpr double kRound = 4503599627370496.0;
     constexpr size_t kBlock = 64;
     int32_t q[kBlock];
     for (size_t start = 0; start < values.size(); start += kBlock) {
       const size_t n = std::min(kBlock, values.size() - start);
       const float* v = values.data() + start;
-      // Two values a round: the rounded magnitude below 2^52 is read from
-      // the low bits of its sum with 2^52 (the sum rounds as the scalar
-      // form's (x + 2^52) - 2^52 does); below 10^8 < 2^27 it takes the
-      // value's sign in bit 27.
-      using ScaledPair = double __attribute__((vector_size(16)));
-      using ScaledBits = int64_t __attribute__((vector_size(16)));
-      using ScaledSignBits = uint64_t __attribute__((vector_size(16)));
-      constexpr int kSignBit = 27;
-      const ScaledBits magnitude = {INT64_MAX, INT64_MAX};
-      const ScaledBits round_bits = {std::bit_cast<int64_t>(kRound), std::bit_cast<int64_t>(kRound)};
-      const ScaledPair scale = {kScale, kScale}, limit = {99999999.5, 99999999.5}, round = {kRound, kRound};
-      size_t k = 0;
-      for (; k + 2 <= n; k += 2) {
-        ScaledPair a = {static_cast<double>(v[k]), static_cast<double>(v[k + 1])};
-        const ScaledBits sign = reinterpret_cast<ScaledBits>(reinterpret_cast<ScaledSignBits>(a) >> 63 << kSignBit);
-        a = reinterpret_cast<ScaledPair>(reinterpret_cast<ScaledBits>(a) & magnitude) * scale;
-        const ScaledBits fits = a < limit;
-        const ScaledPair kept = reinterpret_cast<ScaledPair>(reinterpret_cast<ScaledBits>(a) & fits);
-        const ScaledBits rounded = (reinterpret_cast<ScaledBits>(kept + round) ^ round_bits) & fits;
-        const ScaledBits out = rounded | sign | ~fits;
-        q[k] = static_cast<int32_t>(out[0]);
-        q[k + 1] = static_cast<int32_t>(out[1]);
-      }
-      for (; k < n; ++k) {
-        const double scaled = std::fabs(static_cast<double>(v[k])) * kScale;
-        q[k] = scaled < 99999999.5
-                   ? static_cast<int32_t>((scaled + kRound) - kRound) | (std::signbit(v[k]) ? 1 << kSignBit : 0)
-                   : -1;
-      }
+      lanes::short_quotients(v, n, kScale, q);
       for (size_t k = 0; k < n; ++k) {
         if (q[k] >= 0) {
-          column16_short<D>(out, static_cast<uint32_t>(q[k]) & ((1u << kSignBit) - 1), q[k] >> kSignBit, sep);
+          column16_short<D>(out, static_cast<uint32_t>(q[k]) & ((1u << lanes::kQuotientSignBit) - 1),
+                            q[k] >> lanes::kQuotientSignBit, sep);
         } else if (!column16_at<D>(out, v[k], sep)) {
           column16_general(out, v[k], D, sep);
         }
@@ -690,159 +659,34 @@ void columns16_run(char* out, std::span<const float> values, char sep) {
   }
 }
 
-#ifdef QX_COLUMNS_X86_VECTORS
-// The byte tables of the vector form of the short column (D up to 7), one
-// 16-byte lane per column: where each byte takes its digit from (the low byte
-// of the 16-bit digit word, or -1 for none) and the bits added to it ('0'
-// over a digit, the point).
-struct ColumnLanes {
-  alignas(16) signed char take[16];
-  alignas(16) signed char add[16];
-};
+// A column beyond the vector forms, by the scalar ones.
 template <int D>
-constexpr ColumnLanes make_column_lanes() {
-  ColumnLanes t{};
-  for (int b = 0; b < 16; ++b) {
-    // Digit k of the 8 stands in byte 7 + k up to the last integer digit,
-    // the point in byte 15 - D, the decimals after it.
-    if (b >= 7 && b <= 14 - D) {
-      t.take[b] = static_cast<signed char>(2 * (b - 7));
-      t.add[b] = '0';
-    } else if (b == 15 - D) {
-      t.take[b] = -1;
-      t.add[b] = '.';
-    } else if (b >= 16 - D) {
-      t.take[b] = static_cast<signed char>(2 * (b - 8));
-      t.add[b] = '0';
-    } else {
-      t.take[b] = -1;
-      t.add[b] = 0;
-    }
-  }
-  return t;
+[[gnu::always_inline]] inline void column16_scalar(char* out, float v, char sep) {
+  if (!column16_at<D>(out, v, sep)) column16_general(out, v, D, sep);
 }
-template <int D>
-constexpr ColumnLanes kColumnLanes = make_column_lanes<D>();
 
-// The vector form works on one 64-bit word per value: in its 16-bit words 0
-// and 1 four times the high and the low four digits of q (q below 10^8), in
-// byte 4 the last column of the lead and in byte 5 the column of the sign
-// (beyond 15 for a value that shows none). A column's lane spreads the two
-// halves over four words each and divides them by 1000, 100, 10 and 1 at
-// once: x / 1000 = 4x * 8389 / 2^25, x / 100 = 4x * 5243 / 2^21, x / 10 =
-// 4x * 13108 / 2^19, x = 4x * 2^15 / 2^17, as the high halves of two 16-bit
-// products (exact for every x below 10^4); each quotient less ten times the
-// one before it is a digit.
-alignas(16) constexpr signed char kQuarterSpread[16] = {0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3};
-alignas(16) constexpr uint16_t kQuarterDiv[8] = {8389, 5243, 13108, 32768, 8389, 5243, 13108, 32768};
-alignas(16) constexpr uint16_t kQuarterShift[8] = {1 << 7, 1 << 11, 1 << 13, 1 << 15, 1 << 7, 1 << 11, 1 << 13, 1 << 15};
-alignas(16) constexpr signed char kColumnNo[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-
-// The vector form of columns16_run (edit_descriptor_columns.inc) four values
-// a round in 256-bit vectors.
-namespace columns_avx2 {
-#define QX_COLUMNS_TARGET __attribute__((target("avx2")))
-#define QX_VEC(op) _mm256_##op
-#define QX_VEC_SI(op) _mm256_##op##_si256
-constexpr int W = 4;
-using Doubles = __m256d;
-using Words = __m256i;
-QX_COLUMNS_TARGET inline Words lanes(const void* bytes16) {
-  return _mm256_broadcastsi128_si256(_mm_load_si128(static_cast<const __m128i*>(bytes16)));
-}
-QX_COLUMNS_TARGET inline Words set1_64(int64_t x) { return _mm256_set1_epi64x(x); }
-QX_COLUMNS_TARGET inline Doubles load_values(const float* v) { return _mm256_cvtps_pd(_mm_loadu_ps(v)); }
-QX_COLUMNS_TARGET inline Doubles magnitude(Doubles x) {
-  return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX)));
-}
-QX_COLUMNS_TARGET inline unsigned fits_of(Doubles a, Doubles limit) {
-  return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, limit, _CMP_LT_OQ)));
-}
-QX_COLUMNS_TARGET inline Words one_less_where_ge(Words lead, Doubles q, double power, Words /*one*/) {
-  return _mm256_add_epi64(lead, _mm256_castpd_si256(_mm256_cmp_pd(q, _mm256_set1_pd(power), _CMP_GE_OQ)));
-}
-QX_COLUMNS_TARGET inline Words blend_lead(Words column_no, Words lead, Words fill, Words cell) {
-  return _mm256_blendv_epi8(fill, cell, _mm256_cmpgt_epi8(column_no, lead));
-}
-QX_COLUMNS_TARGET inline Words blend_sign(Words column_no, Words sign_at, Words shown, Words minus) {
-  return _mm256_blendv_epi8(shown, minus, _mm256_cmpeq_epi8(column_no, sign_at));
-}
-template <bool Second>
-QX_COLUMNS_TARGET inline Words halves_of(Words words) {
-  return Second ? _mm256_permute4x64_epi64(words, 0xFA) : _mm256_permute4x64_epi64(words, 0x50);
-}
-QX_COLUMNS_TARGET inline void store(char* out, Words v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v); }
+// The columns by the vector forms of core/lanes_columns.h (F15.D, D up to
+// 7), a block of values at a time; the values they leave, beyond the short
+// form or short of a round, by the scalar forms.
 template <int D>
-void rest(char* out, std::span<const float> values, char sep) {
-  for (const float v : values) {
-    if (!column16_at<D>(out, v, sep)) column16_general(out, v, D, sep);
-    out += 16;
+void columns16_lanes(ColumnInstructions use, char* out, std::span<const float> values, char sep) {
+  const auto form =
+      use == ColumnInstructions::kAvx512 ? lanes::wide::short_columns_avx512 : lanes::wide::short_columns_avx2;
+  uint16_t misfits[lanes::kColumnBlock];
+  for (size_t start = 0; start < values.size(); start += lanes::kColumnBlock) {
+    const size_t n = std::min(lanes::kColumnBlock, values.size() - start);
+    const float* v = values.data() + start;
+    char* row = out + 16 * start;
+    size_t count = 0;
+    const size_t formed = form(row, v, n, D, sep, misfits, count);
+    for (size_t m = 0; m < count; ++m) column16_scalar<D>(row + 16 * size_t{misfits[m]}, v[misfits[m]], sep);
+    for (size_t k = formed; k < n; ++k) column16_scalar<D>(row + 16 * k, v[k], sep);
   }
 }
-#include "core/edit_descriptor_columns.inc"
-#undef QX_COLUMNS_TARGET
-#undef QX_VEC
-#undef QX_VEC_SI
-}  // namespace columns_avx2
-
-// GCC 12's 512-bit intrinsics start from an undefined vector that its
-// warnings take for an uninitialised variable.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-// The same eight values a round in 512-bit vectors; the values after the
-// last full round go to the 256-bit form.
-namespace columns_avx512 {
-#define QX_COLUMNS_TARGET __attribute__((target("avx512f,avx512bw")))
-#define QX_VEC(op) _mm512_##op
-#define QX_VEC_SI(op) _mm512_##op##_si512
-constexpr int W = 8;
-using Doubles = __m512d;
-using Words = __m512i;
-QX_COLUMNS_TARGET inline Words lanes(const void* bytes16) {
-  return _mm512_broadcast_i32x4(_mm_load_si128(static_cast<const __m128i*>(bytes16)));
-}
-QX_COLUMNS_TARGET inline Words set1_64(int64_t x) { return _mm512_set1_epi64(x); }
-QX_COLUMNS_TARGET inline Doubles load_values(const float* v) { return _mm512_cvtps_pd(_mm256_loadu_ps(v)); }
-QX_COLUMNS_TARGET inline Doubles magnitude(Doubles x) {
-  return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(x), _mm512_set1_epi64(INT64_MAX)));
-}
-QX_COLUMNS_TARGET inline unsigned fits_of(Doubles a, Doubles limit) { return _mm512_cmp_pd_mask(a, limit, _CMP_LT_OQ); }
-QX_COLUMNS_TARGET inline Words one_less_where_ge(Words lead, Doubles q, double power, Words one) {
-  return _mm512_mask_sub_epi64(lead, _mm512_cmp_pd_mask(q, _mm512_set1_pd(power), _CMP_GE_OQ), lead, one);
-}
-QX_COLUMNS_TARGET inline Words blend_lead(Words column_no, Words lead, Words fill, Words cell) {
-  return _mm512_mask_blend_epi8(_mm512_cmpgt_epu8_mask(column_no, lead), fill, cell);
-}
-QX_COLUMNS_TARGET inline Words blend_sign(Words column_no, Words sign_at, Words shown, Words minus) {
-  return _mm512_mask_mov_epi8(shown, _mm512_cmpeq_epi8_mask(column_no, sign_at), minus);
-}
-template <bool Second>
-QX_COLUMNS_TARGET inline Words halves_of(Words words) {
-  return _mm512_permutexvar_epi64(Second ? _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4) : _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0),
-                                  words);
-}
-QX_COLUMNS_TARGET inline void store(char* out, Words v) { _mm512_storeu_si512(out, v); }
-template <int D>
-void rest(char* out, std::span<const float> values, char sep) {
-  columns_avx2::run<D>(out, values, sep);
-}
-#include "core/edit_descriptor_columns.inc"
-#undef QX_COLUMNS_TARGET
-#undef QX_VEC
-#undef QX_VEC_SI
-}  // namespace columns_avx512
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
 
 // The instructions put_F_run takes on this processor.
 ColumnInstructions best_column_instructions() {
-#ifdef QX_COLUMNS_X86_VECTORS
+#if QX_LANES_X86
   static const ColumnInstructions best = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
                                              ? ColumnInstructions::kAvx512
                                          : __builtin_cpu_supports("avx2") ? ColumnInstructions::kAvx2
@@ -1090,32 +934,18 @@ void put_F_run(char* out, std::span<const float> values, int w, int d, char sep)
 
 void put_F_run_using(ColumnInstructions use, char* out, std::span<const float> values, int w, int d, char sep) {
   use = std::min(use, best_column_instructions());
-#ifdef QX_COLUMNS_X86_VECTORS
-  if (w == 15 && d >= 0 && d <= 7 && use == ColumnInstructions::kAvx512) {
+  if (w == 15 && d >= 0 && d <= 7 && use != ColumnInstructions::kPortable) {
     switch (d) {
-      case 0: columns_avx512::run<0>(out, values, sep); return;
-      case 1: columns_avx512::run<1>(out, values, sep); return;
-      case 2: columns_avx512::run<2>(out, values, sep); return;
-      case 3: columns_avx512::run<3>(out, values, sep); return;
-      case 4: columns_avx512::run<4>(out, values, sep); return;
-      case 5: columns_avx512::run<5>(out, values, sep); return;
-      case 6: columns_avx512::run<6>(out, values, sep); return;
-      default: columns_avx512::run<7>(out, values, sep); return;
+      case 0: columns16_lanes<0>(use, out, values, sep); return;
+      case 1: columns16_lanes<1>(use, out, values, sep); return;
+      case 2: columns16_lanes<2>(use, out, values, sep); return;
+      case 3: columns16_lanes<3>(use, out, values, sep); return;
+      case 4: columns16_lanes<4>(use, out, values, sep); return;
+      case 5: columns16_lanes<5>(use, out, values, sep); return;
+      case 6: columns16_lanes<6>(use, out, values, sep); return;
+      default: columns16_lanes<7>(use, out, values, sep); return;
     }
   }
-  if (w == 15 && d >= 0 && d <= 7 && use == ColumnInstructions::kAvx2) {
-    switch (d) {
-      case 0: columns_avx2::run<0>(out, values, sep); return;
-      case 1: columns_avx2::run<1>(out, values, sep); return;
-      case 2: columns_avx2::run<2>(out, values, sep); return;
-      case 3: columns_avx2::run<3>(out, values, sep); return;
-      case 4: columns_avx2::run<4>(out, values, sep); return;
-      case 5: columns_avx2::run<5>(out, values, sep); return;
-      case 6: columns_avx2::run<6>(out, values, sep); return;
-      default: columns_avx2::run<7>(out, values, sep); return;
-    }
-  }
-#endif
   put_F_run_portable(out, values, w, d, sep);
 }
 
