@@ -908,6 +908,38 @@ TEST(EditWrite, ResultColumnsAgreeWithTheConverterOverAMillionValues) {
   }
 }
 
+// Rows longer than the vector forms take at once (blocks of 256 values),
+// with values beyond the short form in every block and among the last
+// values short of a round: every form agrees with the converter, column by
+// column, and writes nothing beyond its row.
+TEST(EditWrite, LongResultRowsAgreeWithTheConverterInEveryForm) {
+  XorShift next{0x9E3779B97F4A7C15ull};
+  const float beyond[] = {1e8f, -2.5e9f, 1e15f, FLT_MAX, std::numeric_limits<float>::quiet_NaN(),
+                          -std::numeric_limits<float>::infinity()};
+  std::string row;
+  for (const size_t n : {255u, 256u, 257u, 263u, 511u, 512u, 515u, 1003u}) {
+    for (int d = 0; d <= 7; ++d) {
+      std::vector<float> values(n);
+      for (float& f : values) {
+        const uint64_t r = next();
+        f = r % 17 == 0 ? beyond[(r >> 8) % std::size(beyond)]
+                        : static_cast<float>(static_cast<double>(static_cast<int64_t>((r >> 8) % 2000001) - 1000000) /
+                                             std::pow(10.0, static_cast<double>((r >> 40) % 8)));
+      }
+      values[n - 1] = beyond[n % std::size(beyond)];  // the last value, short of a round for most n
+      for (const auto use : {ColumnInstructions::kAvx512, ColumnInstructions::kAvx2, ColumnInstructions::kPortable}) {
+        row.assign(16 * n + 2, '#');
+        put_F_run_using(use, row.data() + 1, values, 15, d, ';');
+        ASSERT_TRUE(row.front() == '#' && row.back() == '#') << "n=" << n;
+        for (size_t k = 0; k < n; ++k) {
+          ASSERT_EQ(row.substr(1 + 16 * k, 16), ';' + converter_F(static_cast<double>(values[k]), 15, d))
+              << "v=" << values[k] << " k=" << k << " n=" << n << " d=" << d << " form " << static_cast<int>(use);
+        }
+      }
+    }
+  }
+}
+
 TEST(EditWrite, IntegerFieldsMatchTheReferenceBytes) {
   for (const IntCase& c : kIntCases) {
     std::string out;
