@@ -52,7 +52,7 @@ struct Pass {
   double Pr, Tp, Ep;  // [um/s]
   std::array<double, BF_STEP_MAX_LAYERS> QL;
   bool limited;          // the top layer's infiltration is limited by its function
-  double maxinf = 0.0;   // [um/s] maximum infiltration of the top layer
+  double maxinf;         // [um/s] maximum infiltration of the top layer (set by the layer parameters)
   double inf_scale;      // [um/s] the top layer's scale of infiltration (set by the downward pass)
   bool bfout, bffktout;
   bool restricted = false;  // a layer could not pass on its water in the downward pass
@@ -209,8 +209,9 @@ namespace {
 template <typename Rates>
 [[gnu::always_inline]] inline void form_rates(const BfStepInput& in, Rates& r) {
   const SoilCalibrationState& cal = soil_calibration_state();
+  const bool lateral = run_context().soil_interconnected || in.lateral_switch;
   const double dt = static_cast<double>(in.step);
-  if (run_context().soil_interconnected || in.lateral_switch) {
+  if (lateral) {
     for (int32_t L = 1; L <= BF_STEP_MAX_LAYERS; ++L) r.QL[at(L)] = 1000.0 * in.lateral[at(L)] / dt;
   } else {
     r.QL = {};
