@@ -506,16 +506,8 @@ bool storage_layout_add_values(StorageLayout& layout, const StorageTables& table
 
 namespace {
 
-using storage_detail::Duo;
-using storage_detail::Floats;
 using storage_detail::layer_sum;
 using storage_detail::layout_form_fits;
-using storage_detail::Pair;
-using storage_detail::PairBits;
-using storage_detail::Quad;
-using storage_detail::two_signs;
-
-using lanes::magnitude;
 
 // The phases are written once for any shape of storage and compiled also
 // for the shapes a run calls most, with the function count NF fixed (0:
@@ -839,15 +831,9 @@ void route_results(Route& r) {
     const double step_length = dt;
     size_t i = 0;
     for (; i + 1 < nf; i += 2) {
-      Pair v = {st.VOLFUN[i], st.VOLFUN[i + 1]};
-      if (fix) v -= magnitude(v / abs_sum) * err;
-      const Pair q = v / step_length;
-      st.VOLFUN[i] = v[0];
-      st.VOLFUN[i + 1] = v[1];
-      out.PROZMIT[i] = q[0];
-      out.PROZMIT[i + 1] = q[1];
-      V_F += v[0];
-      V_F += v[1];
+      lanes::share_out2(&st.VOLFUN[i], abs_sum, err, fix, step_length, &st.VOLFUN[i], &out.PROZMIT[i]);
+      V_F += st.VOLFUN[i];
+      V_F += st.VOLFUN[i + 1];
     }
     if (i < nf) {
       if (fix) st.VOLFUN[i] -= std::fabs(st.VOLFUN[i] / abs_sum) * err;

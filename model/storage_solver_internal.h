@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "core/lanes.h"
+#include "core/lanes_solver.h"
 #include "model/storage_route_line.h"
 #include "model/storage_solver.h"
 #include "model/table_interpolation.h"
@@ -37,17 +38,6 @@ inline constexpr int32_t kMaxHalvings = 200;    // a NaN path moves neither boun
 inline constexpr int32_t kLayerFunctions = 7;   // the soil-water functions of a soil layer
 inline constexpr int32_t kLayerSubstepLimit = 5;  // a soil layer's limit of reversals (StorageStep)
 
-// The lane types and operations of the program's vector arithmetic
-// (core/lanes.h): two doubles side by side, each operation on them the
-// IEEE operation on either, rounded alone, as the scalar one; four floats;
-// four and two counts; two signs as two doubles.
-using lanes::Duo;
-using lanes::Floats;
-using lanes::load_quad;
-using lanes::Pair;
-using lanes::PairBits;
-using lanes::Quad;
-using lanes::two_signs;
 
 // The sum of seven volumes of the functions of a soil layer as the form
 // with a layout forms it in lanes (lanes_layer_sum): functions 1 and 2,
@@ -130,12 +120,10 @@ struct LayerBoundtimes {
   [[gnu::always_inline]] LayerBoundLine line(const StorageSubstepRun& run) const {
     const float c = static_cast<float>(run.C1 / run.C2);
     const float a = static_cast<float>(run.S) - c;
-    // Both quotients side by side, each rounded alone as in single precision.
-    const Floats quotients =
-        Floats{static_cast<float>(run.RANDOB) - c, static_cast<float>(run.RANDUN) - c, 1.0f, 1.0f} /
-        Floats{a, a, 1.0f, 1.0f};
-    return LayerBoundLine{run.RANDOB, quotients[0], quotients[1], std::isfinite(run.C2), std::fabs(a) < kEps,
-                          dt - run.T};
+    // Both quotients, each rounded alone as in single precision.
+    float q_up, q_down;
+    lanes::quotients2(static_cast<float>(run.RANDOB) - c, static_cast<float>(run.RANDUN) - c, a, q_up, q_down);
+    return LayerBoundLine{run.RANDOB, q_up, q_down, std::isfinite(run.C2), std::fabs(a) < kEps, dt - run.T};
   }
   [[gnu::always_inline]] double boundtime(const LayerBoundLine& l, const StorageSubstepRun& run, double b,
                                           int32_t& fail) const {
@@ -168,33 +156,15 @@ template <int NF>
   // made, four counts or two scales at a time (the last group overlapping
   // the one before), and one answer taken, as the calls of a run pass
   // nearly all of them.
-  static_assert(NF >= 4, "the groups of four counts lie within the NF functions");
-  const double* scale = terms.BELAX.data() + terms.NB;
-  const int32_t* counts = terms.ANZSTZ.data();
-  const int32_t* made = layout->counts.data();
-  const int32_t* views = terms.tables->size.data();
-  const int32_t* signs = terms.VORZFUN.data();
-  Quad ok = Quad{} == Quad{};
-#pragma GCC unroll 4
-  for (size_t k = 0; k < static_cast<size_t>(NF); k += 4) {
-    const size_t at = std::min(k, static_cast<size_t>(NF) - 4);
-    const Quad c = load_quad(counts + at), m = load_quad(made + at), v = load_quad(views + at);
-    const Quad s = load_quad(signs + at);
-    ok &= (c == m) & (v >= m) & ((s == 1) | (s == -1));
-  }
-  PairBits all = reinterpret_cast<PairBits>(ok);
-#pragma GCC unroll 4
-  for (size_t k = 0; k < static_cast<size_t>(NF); k += 2) {
-    const size_t at = std::min(k, static_cast<size_t>(NF) - 2);
-    Pair x;
-    std::memcpy(&x, scale + at, sizeof x);
-    all &= x == Pair{1.0, 1.0};
-  }
+  static_assert(NF == 7, "the checks of seven functions");
+  const bool all = lanes::counts_fit7(terms.ANZSTZ.data(), layout->counts.data(), terms.tables->size.data(),
+                                      terms.VORZFUN.data()) &
+                   lanes::all_one7(terms.BELAX.data() + terms.NB);
   // A soil layer's choices: the form is built for them.
   const bool choices = step.layer_form & (step.substep_limit == kLayerSubstepLimit) & !step.slope_square_test &
                        !step.jump_test & !step.pulse_mode;
   const bool shape = (layout->nfun == NF) & !step.explicit_flag & !test & choices;
-  return shape & ((all[0] & all[1]) == -1);
+  return shape & all;
 }
 
 // Defined in storage_solver.cpp, called by the form with a layout off its
