@@ -165,6 +165,8 @@ using wide::share_out2;
 //   layer_sum7(v)          the sum of seven values (the lanes beyond them
 //                          +0) as ((v1 + v3) + (v5 + v7)) + ((v2 + v4) +
 //                          (v6 + 0)),
+//   layer_sums7(v, sum, magnitude_sum)
+//                          layer_sum7 of v and of its magnitudes,
 // shape, tau, share and len splat by the caller.
 
 namespace plain::layer {
@@ -209,6 +211,12 @@ constexpr size_t W = 1;
 [[gnu::always_inline]] inline Lanes per(Lanes v, Lanes len) { return v / len; }
 [[gnu::always_inline]] inline double layer_sum7(const Lanes (&v)[7]) {
   return ((v[0] + v[2]) + (v[4] + v[6])) + ((v[1] + v[3]) + (v[5] + 0.0));
+}
+[[gnu::always_inline]] inline void layer_sums7(const Lanes (&v)[7], double& sum, double& magnitude_sum) {
+  const Lanes a[7] = {magnitude(v[0]), magnitude(v[1]), magnitude(v[2]), magnitude(v[3]),
+                      magnitude(v[4]), magnitude(v[5]), magnitude(v[6])};
+  sum = layer_sum7(v);
+  magnitude_sum = layer_sum7(a);
 }
 }  // namespace plain::layer
 
@@ -263,6 +271,11 @@ constexpr size_t W = 2;
 [[gnu::always_inline]] inline double layer_sum7(const Lanes (&v)[4]) {
   const Lanes s = (v[0] + v[1]) + (v[2] + v[3]);
   return s[0] + s[1];
+}
+[[gnu::always_inline]] inline void layer_sums7(const Lanes (&v)[4], double& sum, double& magnitude_sum) {
+  const Lanes a[4] = {magnitude(v[0]), magnitude(v[1]), magnitude(v[2]), magnitude(v[3])};
+  sum = layer_sum7(v);
+  magnitude_sum = layer_sum7(a);
 }
 }  // namespace wide::layer2
 
@@ -350,6 +363,19 @@ constexpr size_t W = 4;
   const Pair b = Pair{v[1][0], v[1][1]} + Pair{v[1][2], v[1][3]};
   const Pair s = a + b;
   return s[0] + s[1];
+}
+// Both sums in the lanes of one register: the values' brackets in the
+// lower half, the magnitudes' in the upper, and the two lanes of each
+// half added last.
+[[gnu::always_inline]] inline void layer_sums7(const Lanes (&v)[2], double& sum, double& magnitude_sum) {
+  const Lanes a0 = magnitude(v[0]), a1 = magnitude(v[1]);
+  // (v1 + v3, v2 + v4, |v1| + |v3|, |v2| + |v4|) and the same of v5..v7.
+  const Lanes p0 = __builtin_shufflevector(v[0], a0, 0, 1, 4, 5) + __builtin_shufflevector(v[0], a0, 2, 3, 6, 7);
+  const Lanes p1 = __builtin_shufflevector(v[1], a1, 0, 1, 4, 5) + __builtin_shufflevector(v[1], a1, 2, 3, 6, 7);
+  const Lanes s = p0 + p1;
+  const Lanes t = s + __builtin_shufflevector(s, s, 1, 0, 3, 2);
+  sum = t[0];
+  magnitude_sum = t[2];
 }
 }  // namespace wide::layer4
 QX_LANES_AVX2_END

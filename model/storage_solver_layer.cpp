@@ -25,6 +25,41 @@ namespace {
 static_assert(offsetof(StorageLayout::Segments, base) + 8 * sizeof(double) <= sizeof(StorageLayout::Segments),
               "a group of four of the last values lies within the record");
 
+// A memo of the exponential of the soil layers' first sub-steps: exp is a
+// pure function, so the value kept for an argument with the same bits is
+// its value again, to the bit. A layer whose line and step stay as they
+// were asks for the same exponent as at its step before, and layers of one
+// soil and one climate for the same one in a step. One entry for each of
+// 1024 buckets of the argument's bits (multiplied by a large odd constant,
+// the top bits): the argument's bits and its value, every entry at first
+// exp(+0) = 1.
+constexpr int kExpMemoBits = 10;
+constexpr size_t kExpMemoSize = size_t{1} << kExpMemoBits;
+struct ExpMemo {
+  uint64_t bits[kExpMemoSize] = {};
+  double value[kExpMemoSize] = {};
+  constexpr ExpMemo() {
+    for (double& v : value) v = 1.0;
+  }
+};
+constinit ExpMemo g_exp_memo;
+
+[[gnu::noinline]] double exp_kept(size_t k, double E, uint64_t bits) {
+  const double x = std::exp(E);
+  g_exp_memo.bits[k] = bits;
+  g_exp_memo.value[k] = x;
+  return x;
+}
+
+// exp(E), from the memo where it holds E.
+[[gnu::always_inline]] inline double exp_memo(double E) {
+  uint64_t bits;
+  std::memcpy(&bits, &E, sizeof bits);
+  const size_t k = (bits * 0x9E3779B97F4A7C15ull) >> (64 - kExpMemoBits);
+  if (__builtin_expect(g_exp_memo.bits[k] == bits, 1)) return g_exp_memo.value[k];
+  return exp_kept(k, E, bits);
+}
+
 // The soil layer's call with a layout (storage_solver_layer.inc), in pairs
 // of doubles for any x86-64 processor and, where the processor has them,
 // in groups of four in the wider registers: seven functions' values then

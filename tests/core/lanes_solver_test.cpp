@@ -82,6 +82,7 @@ struct SevenResults {
   double scale[8], m[8], f[8], part[8], path[8], held[8], fixed[8], kept[8], rate[8], offset[8], high[8], low[8],
       magnitude[8], lanes[8];
   double sum, magnitude_sum, zero;
+  double both_sum, both_magnitude_sum;  // layer_sums7
 };
 
 namespace plain_form {
@@ -166,6 +167,9 @@ TEST(LanesSolver, EveryFormOfTheSevenValuesGivesThePlainFormsBits) {
     SevenResults plain = filled(), pairs = filled();
     plain_form::run_case(c, plain);
     pair_form::run_case(c, pairs);
+    // Both sums at once are the two sums alone.
+    ASSERT_EQ(dbits(plain.both_sum), dbits(plain.sum));
+    ASSERT_EQ(dbits(plain.both_magnitude_sum), dbits(plain.magnitude_sum));
     expect_same(c, pairs, plain, "pairs");
 #if QX_LANES_X86
     if (quads) {
@@ -220,6 +224,8 @@ TEST(LanesSolver, TheOperationsOfTheSevenValuesByHand) {
   EXPECT_TRUE(is_nan(r.m[7]) && is_nan(r.rate[7]));
   EXPECT_EQ(r.sum, -28.0);
   EXPECT_EQ(r.magnitude_sum, 28.0);
+  EXPECT_EQ(r.both_sum, -28.0);
+  EXPECT_EQ(r.both_magnitude_sum, 28.0);
   EXPECT_EQ(dbits(r.zero), dbits(0.0));
   for (size_t k = 0; k < 7; ++k) c.v[k] = static_cast<double>(k + 1);
   // A NaN in the eighth lane is not summed (the lane is cleared first).
@@ -231,6 +237,7 @@ TEST(LanesSolver, TheOperationsOfTheSevenValuesByHand) {
     SevenResults q = filled();
     quad_form::run_case(c, q);
     EXPECT_EQ(q.sum, 28.0);
+    EXPECT_EQ(q.both_sum, 28.0);
     EXPECT_TRUE(is_nan(q.held[7]));
   }
 #endif
@@ -244,6 +251,13 @@ TEST(LanesSolver, TheOperationsOfTheSevenValuesByHand) {
   c.v[3] = tiny;
   pair_form::run_case(c, r);
   EXPECT_EQ(r.sum, 1.0 + 2.0 * tiny);
+#if QX_LANES_X86
+  if (lanes::layer4_available()) {
+    SevenResults q = filled();
+    quad_form::run_case(c, q);
+    EXPECT_EQ(q.both_sum, 1.0 + 2.0 * tiny);
+  }
+#endif
 }
 
 TEST(LanesSolver, TheQuotientsTheChecksAndTheShareOutGiveThePlainFormsBits) {
