@@ -16,10 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <emmintrin.h>
-#include <limits>
 
+#include "core/lanes_pairs.h"
 #include "elements/reservoir/reservoir_run.h"
 #include "model/storage_route_line.h"
 #include "model/storage_solver.h"
@@ -66,117 +64,12 @@ int32_t tal_upper_point(const double* X, int32_t n, double S, int32_t hint) {
   return j;
 }
 
-// Two doubles side by side: each operation on them is the IEEE operation
-// on either, rounded alone, as the scalar one.
-using TalPair = double __attribute__((vector_size(16)));
-using TalPairMask = int64_t __attribute__((vector_size(16)));
-
-// Whether every point of the axis lies at least 1e-6 above the one before
-// it (no vertical step, no fall, no point not a number), two at a time.
-bool tal_axis_rises(const double* X, int32_t n) {
-  const TalPair eps = {STORAGE_EPS6, STORAGE_EPS6};
-  TalPairMask bad = {0, 0}, bad2 = {0, 0};
-  int32_t j = 1;
-  // Four points a round, in two pairs, then a last pair.
-  for (; j + 3 < n; j += 4) {
-    TalPair hi, lo, hi2, lo2;
-    std::memcpy(&hi, X + j, sizeof hi);
-    std::memcpy(&lo, X + j - 1, sizeof lo);
-    std::memcpy(&hi2, X + j + 2, sizeof hi2);
-    std::memcpy(&lo2, X + j + 1, sizeof lo2);
-    bad |= ~((hi - lo) >= eps);
-    bad2 |= ~((hi2 - lo2) >= eps);
-  }
-  for (; j + 1 < n; j += 2) {
-    TalPair hi, lo;
-    std::memcpy(&hi, X + j, sizeof hi);
-    std::memcpy(&lo, X + j - 1, sizeof lo);
-    bad |= ~((hi - lo) >= eps);
-  }
-  bad |= bad2;
-  bool steps = (bad[0] | bad[1]) != 0;
-  if (j < n) steps |= !(X[j] - X[j - 1] >= STORAGE_EPS6);
-  return !steps;
-}
-
-// Whether the first n entries of x are all 1 (not a number is not), two at
-// a time.
-bool tal_all_ones(const double* x, size_t n) {
-  const TalPair one = {1.0, 1.0};
-  TalPairMask other = {0, 0};
-  size_t k = 0;
-  for (; k + 1 < n; k += 2) {
-    TalPair v;
-    std::memcpy(&v, x + k, sizeof v);
-    other |= v != one;
-  }
-  bool differ = (other[0] | other[1]) != 0;
-  if (k < n) differ |= !(x[k] == 1.0);
-  return !differ;
-}
-
-// The signs of functions i and i + 1 as doubles.
-[[gnu::always_inline]] inline TalPair tal_sign_pair(const int32_t* sign) {
-  const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sign));
-  return reinterpret_cast<TalPair>(_mm_cvtepi32_pd(two));
-}
-
-// The volumes of a sub-step of length tau added to each function's: at
-// its constant rate sign * FUNGUN, or along its line, two functions at a
-// time (each operation on either alone, in the scalar form's order).
-[[gnu::always_inline]] inline void tal_add_constant_volumes(double* VOLFUN, const double* FUNGUN, const int32_t* sign, size_t nf, double tau) {
-  const TalPair tau2 = {tau, tau};
-  size_t i = 0;
-  for (; i + 1 < nf; i += 2) {
-    TalPair v, f;
-    std::memcpy(&v, VOLFUN + i, sizeof v);
-    std::memcpy(&f, FUNGUN + i, sizeof f);
-    v += tau2 * (tal_sign_pair(sign + i) * f);
-    std::memcpy(VOLFUN + i, &v, sizeof v);
-  }
-  if (i < nf) VOLFUN[i] += tau * (sign[i] * FUNGUN[i]);
-}
-
-[[gnu::always_inline]] inline void tal_add_line_volumes(double* VOLFUN, const double* MAKFUN, const double* FUNGUN, const int32_t* sign, size_t nf,
-                          double shape, double tau) {
-  const TalPair tau2 = {tau, tau}, shape2 = {shape, shape};
-  size_t i = 0;
-  for (; i + 1 < nf; i += 2) {
-    TalPair v, m, f;
-    std::memcpy(&v, VOLFUN + i, sizeof v);
-    std::memcpy(&m, MAKFUN + i, sizeof m);
-    std::memcpy(&f, FUNGUN + i, sizeof f);
-    v += tal_sign_pair(sign + i) * (m * shape2 + f) * tau2;
-    std::memcpy(VOLFUN + i, &v, sizeof v);
-  }
-  if (i < nf) VOLFUN[i] += sign[i] * (MAKFUN[i] * shape + FUNGUN[i]) * tau;
-}
-
 // Whether the checked tables are those of the work: for each of the nf
 // functions the same place, length and generation, compared on their bits
-// two functions at a time without a branch per function.
+// without a branch per function.
 bool tal_same_tables(const TAL_RECORD::AxesChecked& c, const TalWork& w, size_t nf) {
-  TalPairMask differ = {0, 0};
-  int64_t rest = 0;
-  size_t i = 0;
-  for (; i + 1 < nf; i += 2) {
-    TalPairMask x0, x1, g0, g1;
-    int64_t n0, n1;
-    std::memcpy(&x0, c.X.data() + i, sizeof x0);
-    std::memcpy(&x1, w.tables.X.data() + i, sizeof x1);
-    std::memcpy(&g0, c.generation.data() + i, sizeof g0);
-    std::memcpy(&g1, w.table_generation.data() + i, sizeof g1);
-    std::memcpy(&n0, c.n.data() + i, sizeof n0);
-    std::memcpy(&n1, w.ANZSTZ.data() + i, sizeof n1);
-    differ |= (x0 ^ x1) | (g0 ^ g1);
-    rest |= n0 ^ n1;
-  }
-  if (i < nf) {
-    rest |= static_cast<int64_t>(c.generation[i] ^ w.table_generation[i]);
-    rest |= c.X[i] != w.tables.X[i];
-    rest |= c.n[i] ^ w.ANZSTZ[i];
-  }
-  return ((differ[0] | differ[1]) | rest) == 0;
+  return !lanes::words_differ(c.X.data(), w.tables.X.data(), c.generation.data(), w.table_generation.data(),
+                              c.n.data(), w.ANZSTZ.data(), nf);
 }
 
 // The reservoir's storage for the sub-step engine: its functions on their
@@ -249,36 +142,9 @@ struct TalSubsteps {
     // The line within it.
     double C1 = L0, C2 = 0.0;
     if (!checked.single) {
-      // No table of one point: every function on its interval's line, two
-      // functions at a time; C1 and C2 still take their terms one by one in
-      // the functions' order.
-      const TalPair lower2 = {run.RANDUN, run.RANDUN};
-      size_t i = 0;
-      for (; i + 1 < nf; i += 2) {
-        TalPair b, slope, ylow, gren;
-        std::memcpy(&b, bela.data() + nb + i, sizeof b);
-        std::memcpy(&slope, kept.slope.data() + i, sizeof slope);
-        std::memcpy(&ylow, kept.Ylow.data() + i, sizeof ylow);
-        std::memcpy(&gren, GRENUN.data() + i, sizeof gren);
-        const TalPair sign = tal_sign_pair(w.VORZFUN.data() + i);
-        const TalPair mak = b * slope;
-        const TalPair fun = ylow * b + (lower2 - gren) * mak;
-        std::memcpy(MAKFUN + i, &mak, sizeof mak);
-        std::memcpy(FUNGUN + i, &fun, sizeof fun);
-        const TalPair c1 = sign * (fun - mak * lower2);
-        const TalPair c2 = sign * mak;
-        C1 += c1[0];
-        C1 += c1[1];
-        C2 -= c2[0];
-        C2 -= c2[1];
-      }
-      if (i < nf) {
-        const double b = bela[nb + i];
-        MAKFUN[i] = b * kept.slope[i];
-        FUNGUN[i] = kept.Ylow[i] * b + (run.RANDUN - GRENUN[i]) * MAKFUN[i];
-        C1 += w.VORZFUN[i] * (FUNGUN[i] - MAKFUN[i] * run.RANDUN);
-        C2 -= w.VORZFUN[i] * MAKFUN[i];
-      }
+      // No table of one point: every function on its interval's line.
+      lanes::line_terms(bela.data() + nb, kept.slope.data(), kept.Ylow.data(), GRENUN.data(), w.VORZFUN.data(), nf,
+                        run.RANDUN, MAKFUN, FUNGUN, C1, C2);
     } else {
       for (size_t i = 0; i < nf; ++i) {
         const double b = bela[nb + i];
@@ -301,7 +167,7 @@ struct TalSubsteps {
 
   }
   [[gnu::always_inline]] void add_constant(double tau, bool) {
-    tal_add_constant_volumes(VOLFUN, FUNGUN, w.VORZFUN.data(), nf, tau);
+    lanes::add_signed(VOLFUN, FUNGUN, w.VORZFUN.data(), nf, tau);
   }
   [[gnu::always_inline]] bool constant_turned(int32_t, int32_t, double) { return false; }
   [[gnu::always_inline]] StorageRouteLine line(const StorageSubstepRun& run) {
@@ -318,7 +184,7 @@ struct TalSubsteps {
   }
   [[gnu::always_inline]] void left_interval() {}
   [[gnu::always_inline]] void add_line(double shape, double tau) {
-    tal_add_line_volumes(VOLFUN, MAKFUN, FUNGUN, w.VORZFUN.data(), nf, shape, tau);
+    lanes::add_signed_line(VOLFUN, MAKFUN, FUNGUN, w.VORZFUN.data(), nf, shape, tau);
   }
   [[gnu::always_inline]] void no_line() {}
   [[gnu::always_inline]] bool overflows(double S) const { return S >= 2.0 * VOLMAX; }
@@ -335,7 +201,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   if (bela.size() < nb + nf || PROZMIT.size() < nf) return false;
   const StorageTables& t = w.tables;
   // The pass that wrote the scales says how many are 1; else they are read.
-  if (w.belax_ones < nb + nf && !tal_all_ones(w.BELAX.data(), nb + nf)) return false;
+  if (w.belax_ones < nb + nf && !lanes::all_equal(w.BELAX.data(), nb + nf, 1.0)) return false;
   // Every table usable and ascending without a vertical step (a reservoir's
   // vertical step is shared out by the solver). A table of the same place,
   // length and generation (not 0) as one checked before is that table, with
@@ -360,7 +226,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
       checked.X[i] = t.X[i];
       checked.n[i] = w.ANZSTZ[i];
       checked.generation[i] = w.table_generation[i];
-      if (checked.rise && !tal_axis_rises(t.X[i], w.ANZSTZ[i])) checked.rise = false;
+      if (checked.rise && !lanes::rises_by(t.X[i], w.ANZSTZ[i], STORAGE_EPS6)) checked.rise = false;
     }
   }
   if (!checked.rise) return false;
@@ -380,12 +246,7 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   // Only the volumes start from 0; the rest is set in every sub-step, the
   // intervals' lower points, table values and slopes into the kept ones.
   std::array<double, TAL_NFUN_MAX> VOLFUN, MAKFUN, FUNGUN;
-  {
-    const TalPair zero = {0.0, 0.0};
-    size_t i = 0;
-    for (; i + 1 < nf; i += 2) std::memcpy(VOLFUN.data() + i, &zero, sizeof zero);
-    if (i < nf) VOLFUN[i] = 0.0;
-  }
+  lanes::clear(VOLFUN.data(), nf);
   TalSubsteps kind{w, bela, t, nf, nb, turn, L0, dt, r.VOLMAX, checked, kept, r.route_hint,
                    VOLFUN.data(), MAKFUN.data(), FUNGUN.data()};
   StorageSubstepRun run{.S = VOL0, .S_end = VOL0};
@@ -395,49 +256,12 @@ bool tal_route_own(const TAL_RECORD& r, const TalStepInput& in, const TalWork& w
   const double S_end = run.S_end;
 
   // The balance closed over the functions, and their mean rates.
-  // Both sums in the functions' order, the absolute values taken two at a
-  // time.
   double sum = 0.0, abs_sum = 0.0;
-  {
-    const TalPairMask magnitude = {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()};
-    size_t i = 0;
-    for (; i + 1 < nf; i += 2) {
-      TalPair v;
-      std::memcpy(&v, VOLFUN.data() + i, sizeof v);
-      const TalPair a = reinterpret_cast<TalPair>(reinterpret_cast<TalPairMask>(v) & magnitude);
-      sum += v[0];
-      sum += v[1];
-      abs_sum += a[0];
-      abs_sum += a[1];
-    }
-    if (i < nf) {
-      sum += VOLFUN[i];
-      abs_sum += std::fabs(VOLFUN[i]);
-    }
-  }
+  lanes::sums_and_magnitudes(VOLFUN.data(), nf, sum, abs_sum);
   const double err = (S0 - S_end) + V_L + sum;
   // Each function's share of the error taken off its volume, and the mean
-  // rates, two functions at a time (each operation on either alone).
-  const bool share = abs_sum > kStorageRouteEps;
-  {
-    const TalPairMask magnitude = {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()};
-    const TalPair abs2 = {abs_sum, abs_sum}, err2 = {err, err};
-    const double step = dt;
-    const TalPair dt2 = {step, step};
-    size_t i = 0;
-    for (; i + 1 < nf; i += 2) {
-      TalPair v;
-      std::memcpy(&v, VOLFUN.data() + i, sizeof v);
-      if (share) v -= reinterpret_cast<TalPair>(reinterpret_cast<TalPairMask>(v / abs2) & magnitude) * err2;
-      const TalPair rate = v / dt2;
-      std::memcpy(PROZMIT.data() + i, &rate, sizeof rate);
-    }
-    if (i < nf) {
-      double v = VOLFUN[i];
-      if (share) v -= std::fabs(v / abs_sum) * err;
-      PROZMIT[i] = v / dt;
-    }
-  }
+  // rates.
+  lanes::shared_rates(VOLFUN.data(), nf, abs_sum, err, abs_sum > kStorageRouteEps, dt, PROZMIT.data());
   VOL1 = S_end;
   solver.substeps = run.substeps;
   return true;
