@@ -223,12 +223,18 @@ template <bool LeaveSigns>
 
   // A release whose solved discharge would add water (a negative release
   // value) releases nothing, as it does without rules: it neither takes
-  // part in a rule nor keeps the magnitude of its value.
+  // part in a rule nor keeps the magnitude of its value. Where the signs
+  // are left to the caller, the caller also sets such a release to 0 (with
+  // its sign) where no rule acts.
+  const auto idle_at = [&](size_t i) { return !w.surface[i] && w.VORZFUN[i] < 0 && QORG[i] > 0.0; };
   std::array<bool, TAL_NFUN_MAX> idle;
-  for (size_t i = 0; i < un; ++i) {
-    idle[i] = !w.surface[i] && w.VORZFUN[i] < 0 && QORG[i] > 0.0;
-    if (idle[i]) QORG[i] = 0.0;
-  }
+  const auto set_idle = [&] {
+    for (size_t i = 0; i < un; ++i) {
+      idle[i] = idle_at(i);
+      if (idle[i]) QORG[i] = 0.0;
+    }
+  };
+  if (!LeaveSigns) set_idle();
 
   double VOL = r.VOLTAL[0];
   // Where no rule acts on the releases of the solve, the re-solves would
@@ -236,9 +242,12 @@ template <bool LeaveSigns>
   bool acts = false;
   for (size_t k = 0; k < nrules && !acts; ++k) {
     const DepRule& u = rules[k];
-    acts = u.a->ABHP3 != 0 || (u.VL > VOL && std::fabs(QORG[u.f]) > u.QL);
+    acts = u.a->ABHP3 != 0 || (u.VL > VOL && std::fabs(LeaveSigns && idle_at(u.f) ? 0.0 : QORG[u.f]) > u.QL);
   }
-  if (acts) return deprelease_solve(r, in, w, content, rules, nrules, idle);
+  if (acts) {
+    if (LeaveSigns) set_idle();
+    return deprelease_solve(r, in, w, content, rules, nrules, idle);
+  }
   // The signed discharges and, in the same loop, the content after the
   // step as TAL_VOLUME forms it (the inflow first, then each function in
   // its order).

@@ -174,8 +174,10 @@ bool TAL_DEPRELEASE(TAL_RECORD& r, const TalStepInput& in, TalWork& w);
 bool tal_deprelease(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool content);
 // tal_deprelease without the content, for a caller that applies the signs
 // itself: where no rule acts it leaves w.PROZMIT as the solve left it and
-// sets `signs` (each w.PROZMIT[i] is then to be VORZFUN[i] times its
-// magnitude); otherwise signs stays false and w.PROZMIT is signed.
+// sets `signs` (each w.PROZMIT[i] is then to be 0 where function i is no
+// surface function, VORZFUN[i] < 0 and w.PROZMIT[i] > 0, and then
+// VORZFUN[i] times its magnitude); otherwise signs stays false and
+// w.PROZMIT is signed.
 bool tal_deprelease_signs_left(TAL_RECORD& r, const TalStepInput& in, TalWork& w, bool& signs);
 // The balance section of the step: the solver entries from the release
 // evaluation's (w.BELA, with w.F and w.surface as TAL_SKAL set them), the

@@ -110,10 +110,15 @@ TalOutletSums tal_limited_outflows(TAL_RECORD& r, TalWork& w, size_t un, double 
   double released = 0.0, surface_sum = 0.0, VOLFUN = 0.0;
   r.QOUT = {0.0f, 0.0f, 0.0f};
   for (size_t j = 0; j < un; ++j) {
-    if (Signs) w.PROZMIT[j] = static_cast<double>(w.VORZFUN[j]) * std::fabs(w.PROZMIT[j]);
     const bool surface = w.surface[j];
     const bool release = !surface && r.VORZ[j] < 0;
+    // A release that would add water releases nothing. Where the signs are
+    // the step's, this is the release that tal_deprelease_signs_left
+    // leaves to it (VORZFUN is TAL_SKAL's copy of VORZ for the pass), and
+    // the signed value of a release (VORZFUN < 0 times a magnitude) is then
+    // never above 0.
     if (release && w.PROZMIT[j] > 0.0) w.PROZMIT[j] = 0.0;
+    if (Signs) w.PROZMIT[j] = static_cast<double>(w.VORZFUN[j]) * std::fabs(w.PROZMIT[j]);
     const double p = w.PROZMIT[j];
     tal_function_outflow(r, w, j, r.VORZ[j] * p, true, Layers, Complete);
     const double v = DT * p;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "elements/reservoir/reservoir.h"
@@ -103,6 +104,19 @@ TEST_F(ReservoirKindRule, TheStepSignsTheDischargesWhereTheRuleDoesNotAct) {
     EXPECT_NEAR(args_.budget.volume_end, c.content, 1e-3) << c.VL;
     EXPECT_EQ(args_.budget.volume_start, 5e5) << c.VL;
   }
+}
+
+// The release of -1.5 where the rule does not act (VL 4e5, as above):
+// the step gives it the magnitude 0 with its sign, -1 x 0 = -0.0 in the
+// work's rates, and its discharge is that rate times the sign again,
+// -1 x -0.0 = +0.0.
+TEST_F(ReservoirKindRule, AReleaseThatWouldAddWaterIsASignedZero) {
+  held(4e5, -1.5f);
+  ASSERT_TRUE(kind_step(1));
+  EXPECT_EQ(q(2), 0.0);
+  EXPECT_FALSE(std::signbit(q(2)));
+  EXPECT_EQ(tal_work().PROZMIT[1], 0.0);
+  EXPECT_TRUE(std::signbit(tal_work().PROZMIT[1]));
 }
 
 // A step that fails (a function number without record: no table points,
