@@ -57,6 +57,9 @@ void layers_into(std::array<T, BOD_MAX_LAYERS>& to, const std::array<T, EFL_MAXL
 }
 
 // The rest of the soil step's input for record h but the water of the step.
+// The plain form's uptake factors are the catchment's, set once for the
+// step (plain_input).
+template <bool Plain>
 void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepInput& in) {
   in.hydrotope = k;
   layers_into(in.BODSCHID, h.BODSCHID);
@@ -70,10 +73,29 @@ void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepI
   layers_into(in.INMAXINF, h.MAXINF);
   layers_into(in.INKF, h.KF);
   layers_into(in.INMAXKAP, h.MAXKAP);
-  in.kfint1_factor = f[0];
-  in.kfint2_factor = f[1];
-  in.kf3_factor = f[2];
+  if constexpr (!Plain) {
+    in.kfint1_factor = f[0];
+    in.kfint2_factor = f[1];
+    in.kf3_factor = f[2];
+  }
   in.p = h.PTAW;
+}
+
+void plain_inflows(const EflStepArgs& a, BfStepInput& in) {
+  in.lateral = {0.0 + a.quplayer[0], 0.0 + a.quplayer[1], 0.0 + a.quplayer[2]};
+  in.lateral_switch = a.soil_interconnected;
+}
+
+// The soil step's input that is the same for every hydrotope of a plain
+// step without crop-water sub-areas: the uptake factors, the layer inflows
+// (the catchment's added to the zero inflows of upstream hydrotopes, as
+// soil_water forms them) and whether the layers take them. The sub-areas
+// set their own inflows and switch, and put these back after them.
+void plain_input(const EflStepArgs& a, BfStepInput& in) {
+  in.kfint1_factor = a.flayer[0];
+  in.kfint2_factor = a.flayer[1];
+  in.kf3_factor = a.flayer[2];
+  plain_inflows(a, in);
 }
 
 // The hydrotopes' land uses resolved at the start of the run and their
@@ -327,9 +349,11 @@ bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, 
 template <bool Plain>
 bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork& w, BfStepInput& in,
                 BfStepResult& out) {
-  in.lateral = {w.dup[0] + a.quplayer[0], w.dup[1] + a.quplayer[1], w.dup[2] + a.quplayer[2]};
-  // No irrigation reaches a hydrotope without sub-areas.
-  in.lateral_switch = a.soil_interconnected || with_network<Plain>(a);
+  if constexpr (!Plain) {
+    in.lateral = {w.dup[0] + a.quplayer[0], w.dup[1] + a.quplayer[1], w.dup[2] + a.quplayer[2]};
+    // No irrigation reaches a hydrotope without sub-areas.
+    in.lateral_switch = a.soil_interconnected || with_network<Plain>(a);
+  }
   if (in.lateral_switch) w.lateral_taken = 1.0;
   double er = 0.0, s1 = 0.0, u = 0.0;
   const double th = hyo_storage_balance_e(q.T, q.ET, w.lu.maxintc, w.lu.bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
@@ -579,13 +603,18 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
     w.w0 = w.lateral_taken = w.retained = w.thd = 0.0;
     hydrotope_inputs<Plain>(a, iefl, h, w);
     if (!hydrotope_land_use<Plain>(a, q, iefl, h, w)) return fail(k);
-    soil_input(h, k, w.f, in);
+    soil_input<Plain>(h, k, w.f, in);
     // The layer inflows from outside the hydrotope count as its input only
     // where its layers take them: share of the hydrotope that took them.
     w.lateral_in = with_network<Plain>(a) ? w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2]
                                           : lateral_plain;
-    const bool soil_ok =
-        h.PTRCWR.empty() || h.NCWR < 1 ? soil_water<Plain>(a, q, h, w, in, out) : sub_area_water(a, q, h, w, in, out);
+    bool soil_ok = true;
+    if (h.PTRCWR.empty() || h.NCWR < 1) {
+      soil_ok = soil_water<Plain>(a, q, h, w, in, out);
+    } else {
+      soil_ok = sub_area_water(a, q, h, w, in, out);
+      if constexpr (Plain) plain_inflows(a, in);
+    }
     if (!soil_ok) return fail(k);
     hydrotope_sums<Plain>(a, q, iefl, h, w);
     if (!Plain && q.testout) test_line(a, k, h, w.w0, w.dup);
@@ -628,7 +657,9 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   soil_step_input(a, in);
   in.month_values = bf_step_month_values(in);
   BfStepResult out;
-  return a.network || q.testout || a.simstepmsg ? step_slots<false>(a, q, in, out) : step_slots<true>(a, q, in, out);
+  if (a.network || q.testout || a.simstepmsg) return step_slots<false>(a, q, in, out);
+  plain_input(a, in);
+  return step_slots<true>(a, q, in, out);
 }
 
 }  // namespace qx

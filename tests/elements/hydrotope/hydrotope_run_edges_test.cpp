@@ -4,8 +4,12 @@
 // hydrotope keeps for the run.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <sstream>
+#include <vector>
 
+#include "core/console.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotope_fixture.h"
 #include "network/run_context.h"
@@ -74,6 +78,37 @@ TEST_F(HydrotopeEdges, EachSubAreaTakesLayerInflowsByItsOwnIrrigation) {
   EXPECT_NE(soil(h1), h1_dry);
   // The 5 mm per layer reach hydrotope 1's soil.
   EXPECT_GT(h1.BFSUM, h1_dry[0]);
+}
+
+// A hydrotope without sub-areas after an irrigated one with them takes the
+// catchment's layer inflows, uptake factors and inflow switch, not those of
+// the last sub-area: the plain form (no console lines) and the general one
+// give its soil the same bits, with the soils interconnected or not.
+TEST_F(HydrotopeEdges, AHydrotopeAfterSubAreasTakesTheCatchmentsLayerInflows) {
+  for (const bool interconnected : {false, true}) {
+    SCOPED_TRACE(interconnected);
+    catchment(true);
+    EFL_RECORD& h1 = *EFL_GET(first_);
+    EFL_RECORD& h2 = *EFL_GET(first_ + 1);
+    ASSERT_GE(h1.NCWR, 1);
+    h2.NCWR = 0;
+    std::array<std::vector<double>, 2> v;
+    for (const bool general : {false, true}) {
+      std::ostringstream console;
+      console_redirect(console, false);
+      EflStepArgs a = step(5.0);
+      a.quplayer = {0.5, -0.0, 1.5};
+      a.flayer = {0.5f, 0.25f, 0.75f};
+      a.soil_interconnected = interconnected;
+      a.simstepmsg = general;
+      const bool ok = EFL_STEP(a);
+      console_reset();
+      ASSERT_TRUE(ok);
+      v[general] = soil(h2);
+      v[general].push_back(h2.SUMMEUIS[0]);
+    }
+    EXPECT_EQ(std::memcmp(v[0].data(), v[1].data(), v[0].size() * sizeof(double)), 0);
+  }
 }
 
 TEST_F(HydrotopeEdges, ARepeatedPassTakesTheBacklogOnce) {
