@@ -138,6 +138,12 @@ struct EZG_RECORD {
   std::array<float, 8> CASC_C{};    // [-] (K/dh)(1 - e)
   std::array<int32_t, 8> CASC_N{};  // storages of each cascade, 0..5
   int32_t CASC_DTSEC = 0;           // [s] step length the constants were formed for (0: not formed)
+  // The curve number's initial loss and decay constant as the step last
+  // formed them (EZG_SCSPARAM), by the bits of the curve number they were
+  // formed from: a step with the same curve number takes them again.
+  bool SCS_FORMED = false;
+  uint32_t SCS_CNII_BITS = 0;
+  float SCS_HVA0U = 0.0f, SCS_CVW = 0.0f;
   float QOBOLD = 0.0f;              // [m3/s] QOB as the previous time step left it
 };
 

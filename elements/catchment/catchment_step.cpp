@@ -3,6 +3,7 @@
 #include "elements/catchment/catchment_step.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/numeric.h"
@@ -65,27 +66,60 @@ float scs_loss(const EZG_RECORD& r) { return r.HVA0U * std::exp(-r.VWERT[0] / r.
 
 }  // namespace
 
-void EZG_SCSPARAM(int32_t option, float cnii, float& hva0u, float& cvw) {
+namespace {
+
+// EZG_SCSPARAM of option 2; false, after code -9, where a curve number
+// gives no finite constants.
+bool scs_param(float cnii, float& hva0u, float& cvw) {
   cvw = 0.0f;
   hva0u = 0.0f;
-  if (option != 2) return;
   const float d = 2.334f - 0.01334f * cnii;
   if (std::fabs(d) < 1e-15f) {
     SIM_ERRCODE() = -9;
-    return;
+    return false;
   }
   const float cn = cnii / d;
   if (std::fabs(cn - 10.0f) < 1e-15f) {
     SIM_ERRCODE() = -9;
-    return;
+    return false;
   }
   const float s = (1000.0f / cn - 10.0f) * 25.4f;
   hva0u = 0.05f * s;
   if (std::fabs(hva0u) < 1e-15f) {
     SIM_ERRCODE() = -9;
-    return;
+    return false;
   }
   cvw = -100.0f / std::log(0.5f / hva0u);
+  return true;
+}
+
+// The step's curve-number constants of record r: those formed from the
+// same curve number again, else formed now and kept. A curve number that
+// fails is asked again at every step, as it reports its code each time.
+void scs_step_param(EZG_RECORD& r) {
+  const uint32_t bits = std::bit_cast<uint32_t>(r.CNII);
+  if (!r.SCS_FORMED || r.SCS_CNII_BITS != bits) {
+    r.SCS_FORMED = false;
+    if (!scs_param(r.CNII, r.HVA0U, r.CVW)) return;
+    r.SCS_FORMED = true;
+    r.SCS_CNII_BITS = bits;
+    r.SCS_HVA0U = r.HVA0U;
+    r.SCS_CVW = r.CVW;
+    return;
+  }
+  r.HVA0U = r.SCS_HVA0U;
+  r.CVW = r.SCS_CVW;
+}
+
+}  // namespace
+
+void EZG_SCSPARAM(int32_t option, float cnii, float& hva0u, float& cvw) {
+  if (option != 2) {
+    cvw = 0.0f;
+    hva0u = 0.0f;
+    return;
+  }
+  scs_param(cnii, hva0u, cvw);
 }
 
 float EZG_SOILLAYER(int32_t idx, int32_t /*month*/, int32_t l, float /*dt*/) {
@@ -147,7 +181,7 @@ void ezg_step_begin(int32_t idobj, EZG_RECORD& r, const RunContext& ctx, float i
   r.Del[0] = 0.0f;
   r.Runoff[0] = 0.0;
   r.BFLAYER = r.BFLAYERMM = r.BFLAYERPROZ = r.BFLAYERX = {};
-  EZG_SCSPARAM(2, r.CNII, r.HVA0U, r.CVW);
+  scs_step_param(r);
 }
 
 void ezg_upstream(EZG_RECORD& r, std::span<const float> components, EzgStepWork& w) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -333,6 +334,32 @@ TEST_F(CatchmentStep, OptionTwoCoefficient) {
     EXPECT_NEAR(balance(*r, "RunoffNat"), c.runoff, 2e-3) << c.what;
     EXPECT_FLOAT_EQ(r->SumREG[0], c.rain) << c.what;
   }
+}
+
+// The step forms the curve number's initial loss and decay constant as
+// EZG_SCSPARAM does, from the curve number it finds: again after the record's
+// copies were changed, after a change of the curve number and back, and a
+// curve number without constants reports its error at every step.
+TEST_F(CatchmentStep, TheCurveNumberConstantsFollowTheCurveNumber) {
+  EZG_RECORD* r = make("2");
+  ASSERT_NE(r, nullptr);
+  const float failing = 2.334f / 0.01334f;
+  for (const float cnii : {80.0f, 80.0f, 60.0f, 80.0f, failing, failing, 80.0f}) {
+    SCOPED_TRACE(cnii);
+    r->CNII = cnii;
+    r->HVA0U = r->CVW = 1.0f;
+    run_error_reset();
+    step(1);
+    const int32_t code = SIM_ERRCODE();
+    float hva0u = 0.0f, cvw = 0.0f;
+    run_error_reset();
+    EZG_SCSPARAM(2, cnii, hva0u, cvw);
+    EXPECT_EQ(code, SIM_ERRCODE());
+    EXPECT_EQ(code, cnii == failing ? -9 : 0);
+    EXPECT_EQ(std::bit_cast<uint32_t>(r->HVA0U), std::bit_cast<uint32_t>(hva0u));
+    EXPECT_EQ(std::bit_cast<uint32_t>(r->CVW), std::bit_cast<uint32_t>(cvw));
+  }
+  test::fresh_job();
 }
 
 TEST_F(CatchmentStep, OptionTwoLossFollowsTheAntecedentIndex) {
