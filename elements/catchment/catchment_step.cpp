@@ -398,6 +398,8 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
   h.dexcess2 = w.en;
   h.dretain = w.fn;
   h.sumrunoff = w.ens;
+  const bool commit_after = ctx.commit_after_step && !h.irrigation;
+  h.commit_iezg = commit_after ? r.EZGNR : 0;
   const bool ok = EFL_STEP(h);
   // Where nothing reads the hydrotopes' start-of-step values after this
   // step, they move on now, while their lines are in cache, in place of a
@@ -405,11 +407,12 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
   // sub-areas' commit changes what the catchment publishes of them (their
   // demand), so with irrigation the hydrotopes move on at the end of the
   // step, as does a failed step's.
-  r.EFLCOMMITTED = ok && ctx.commit_after_step && !h.irrigation;
+  r.EFLCOMMITTED = ok && commit_after;
   // Without a flow network the linear storages of the hydrotopes keep
   // their start values: the commit leaves them alone. The records are
-  // still in cache from the step.
-  if (r.EFLCOMMITTED)
+  // still in cache from the step; the step moved them on itself where it
+  // could.
+  if (r.EFLCOMMITTED && !h.committed)
     EFL_COMMIT(r.EZGNR, r.HRUNETWORK, r.EFLFIRST, r.NEFL, {.linear_storages = r.HRUNETWORK, .fetch_ahead = false});
   w.t = h.dexcess;
   w.en = static_cast<float>(h.dexcess2);

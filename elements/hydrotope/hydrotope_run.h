@@ -234,7 +234,15 @@ struct EflStepArgs {
   // (bflayer): no soil output and no soil-layer uptake between catchments.
   // The step then adds nothing to them.
   bool layer_statistics = true;
+  // Above 0 where the hydrotopes of catchment commit_iezg move on right
+  // after the step (the catchment's EFL_COMMIT with the linear storages
+  // left alone): a step without flow network, test output or console
+  // lines then moves each hydrotope without sub-areas on right after its
+  // own step, while its record is at hand; `committed` tells whether that
+  // left none of the commit's slots of the range to move on.
+  int32_t commit_iezg = 0;
   // Out.
+  bool committed = false;
   double dexcess = 0.0, dexcess2 = 0.0, dretain = 0.0;
   double sumrunoff = 0.0, sumexcess = 0.0, sumeta = 0.0, sumetintc = 0.0, sumbf = 0.0, suminfil = 0.0;
   double sumretain = 0.0;  // [mm] Σ AEFRAC · the water the depressions retained
@@ -339,6 +347,12 @@ void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, EflCom
 // latter, true the former where the processor has it (so that a test can
 // compare them). Returns whether the commit now takes the wide form.
 bool efl_commit_use_wide(bool wide);
+// The commit of one record r of a catchment without a flow network and
+// without crop-water sub-areas, with the linear storages left alone, in
+// the form the commits take now: what EFL_COMMIT(iezg, false, ...) does for
+// r's slot. A caller that commits many records asks for the form once.
+using EflRecordCommit = void (*)(EFL_RECORD& r);
+EflRecordCommit efl_record_commit();
 // One block per slot of the range, right after the catchment's own, in the
 // direction of the state file. False on a block line of another name, a
 // failing crop-water block or once the state routines report a fault.

@@ -49,6 +49,10 @@ bool efl_commit_use_wide(bool wide) {
   return g_efl_commit_wide;
 }
 
+EflRecordCommit efl_record_commit() {
+  return g_efl_commit_wide ? &efl_commit_wide::commit_record : &efl_commit_narrow::commit_record;
+}
+
 void EFL_COMMIT(int32_t iezg, bool network, int32_t first, int32_t count, EflCommitUse use) {
   std::vector<HydrotopeRunState::Committed>& committed = hydrotope_run_state().committed;
   if (g_efl_commit_wide)

@@ -586,11 +586,21 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
         slot == nullptr ? nullptr : slot->IEFLVAL == a.ifirst + p - 1 ? slot
                                                                       : ring.get(slot->IEFLVAL);
   }
+  // The plain form's commit right after each hydrotope (see commit_iezg):
+  // every slot that the catchment's commit moves on is moved on here, or
+  // `all` turns false and the catchment's commit follows (moving a record
+  // on twice gives the same bits).
+  const int32_t commit_iezg = Plain ? a.commit_iezg : 0;
+  const EflRecordCommit commit = commit_iezg > 0 ? efl_record_commit() : nullptr;
+  bool all = true;
   for (int32_t k = 1; k <= a.nslot; ++k) {
     prefetch_next<Plain>(a, k + 2, ring);
     if (!Plain && a.simstepmsg) step_message(a, k);
     const EFL_RECORD* slot = ring.slot[StepRing::at(k)];
-    if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
+    if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) {
+      if (slot != nullptr && slot->LACTIVE && slot->IEZG == commit_iezg) all = false;
+      continue;
+    }
     const int32_t iefl = slot->IEFLVAL;
     EFL_RECORD* hp = ring.record[StepRing::at(k)];
     if (hp == nullptr) continue;
@@ -620,7 +630,14 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
     if (!Plain && q.testout) test_line(a, k, h, w.w0, w.dup);
     hand_over<Plain>(a, iefl, h, w, runoff_sum);
     a.sumrunoff = runoff_sum;
+    if (commit != nullptr && slot->IEZG == commit_iezg) {
+      if (h.PTRCWR.empty())
+        commit(h);
+      else
+        all = false;
+    }
   }
+  a.committed = commit != nullptr && all;
   return true;
 }
 
@@ -628,6 +645,7 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
 
 // The phases are inlined into the step, as one routine would be.
 [[gnu::flatten]] bool EFL_STEP(EflStepArgs& a) {
+  a.committed = false;
   a.dexcess = a.sumexcess = a.sumeta = a.sumetintc = a.sumbf = a.suminfil = a.sumretain = 0.0;
   a.sumint1 = a.sumint2 = a.sumbas = 0.0;
   a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;

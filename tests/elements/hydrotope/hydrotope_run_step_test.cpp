@@ -12,6 +12,7 @@
 #include "core/file_units.h"
 
 #include "elements/hydrotope/hydrotope_fixture.h"
+#include "elements/hydrotope/hydrotope_pairs.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/soil/soil_types.h"
 #include "model/cycles.h"
@@ -254,6 +255,114 @@ TEST_F(HydrotopeStep, WithoutLayerStatisticsTheRestKeepsItsBits) {
   for (size_t i = 0; i < 2; ++i)
     EXPECT_EQ(std::memcmp(v[0][i].data(), v[1][i].data(), v[0][i].size() * sizeof(double)), 0) << i;
   EXPECT_EQ(std::memcmp(sums[0].data(), sums[1].data(), sums[0].size() * sizeof(double)), 0);
+}
+
+// Both halves of every two-level value of a record's list, the linear
+// storages included.
+struct PairValues {
+  std::vector<double> v;
+  template <typename T>
+  void pair(std::string_view, StatePair<T>& p, PairUse = {}) {
+    v.push_back(static_cast<double>(p[0]));
+    v.push_back(static_cast<double>(p[1]));
+  }
+  template <typename T, size_t N>
+  void pairs(std::string_view, std::array<StatePair<T>, N>& a, PairUse = {}) {
+    for (StatePair<T>& p : a) pair("", p);
+  }
+  template <typename T, size_t N, size_t C>
+  void grid(std::string_view, std::array<std::array<StatePair<T>, C>, N>& a, PairUse = {}) {
+    for (auto& row : a)
+      for (StatePair<T>& p : row) pair("", p);
+  }
+  template <typename T>
+  void split(std::string_view, T& now, T& old, PairUse = {}) {
+    v.push_back(static_cast<double>(now));
+    v.push_back(static_cast<double>(old));
+  }
+  template <typename H>
+  void hook(H&&) {}
+};
+std::vector<double> pair_values(EFL_RECORD& h) {
+  PairValues f;
+  EflStatePairs::fields(h, f, false, true);
+  return f.v;
+}
+// The values of pair_values written back in the same order.
+struct PairSet {
+  const std::vector<double>& v;
+  size_t i = 0;
+  template <typename T>
+  void pair(std::string_view, StatePair<T>& p, PairUse = {}) {
+    p[0] = static_cast<T>(v[i++]);
+    p[1] = static_cast<T>(v[i++]);
+  }
+  template <typename T, size_t N>
+  void pairs(std::string_view, std::array<StatePair<T>, N>& a, PairUse = {}) {
+    for (StatePair<T>& p : a) pair("", p);
+  }
+  template <typename T, size_t N, size_t C>
+  void grid(std::string_view, std::array<std::array<StatePair<T>, C>, N>& a, PairUse = {}) {
+    for (auto& row : a)
+      for (StatePair<T>& p : row) pair("", p);
+  }
+  template <typename T>
+  void split(std::string_view, T& now, T& old, PairUse = {}) {
+    now = static_cast<T>(v[i++]);
+    old = static_cast<T>(v[i++]);
+  }
+  template <typename H>
+  void hook(H&&) {}
+};
+void set_pair_values(EFL_RECORD& h, const std::vector<double>& v) {
+  PairSet f{v};
+  EflStatePairs::fields(h, f, false, true);
+}
+
+// The step that moves each hydrotope on right after its own step leaves the
+// records as the step followed by the catchment's commit does, in both
+// forms of the commit; a slot of another kind in the range, which the
+// step does not compute, or the general form leave the commit to the
+// catchment.
+TEST_F(HydrotopeStep, MovingOnInTheStepEqualsTheCommitAfterIt) {
+  struct Case {
+    bool wide;
+    bool other_kind;  // the second slot is of kind 1
+    bool general;     // console lines: the step's general form
+  };
+  catchment();
+  // Every run starts from the values as the start left them.
+  const std::array<std::vector<double>, 2> start = {pair_values(*EFL_GET(first_)), pair_values(*EFL_GET(first_ + 1))};
+  for (const Case c : {Case{true, false, false}, Case{false, false, false}, Case{true, true, false},
+                       Case{true, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.wide << c.other_kind << c.general);
+    efl_commit_use_wide(c.wide);
+    std::array<std::vector<double>, 2> v;
+    for (const bool in_step : {false, true}) {
+      for (int32_t s = 0; s < 2; ++s) set_pair_values(*EFL_GET(first_ + s), start[static_cast<size_t>(s)]);
+      EFL_GET(first_ + 1)->HRUKIND = c.other_kind ? 1 : 2;
+      const int32_t iezg = EFL_GET(first_)->IEZG;
+      ASSERT_GT(iezg, 0);
+      std::ostringstream console;
+      console_redirect(console, false);
+      EflStepArgs a = step();
+      a.simstepmsg = c.general;
+      a.commit_iezg = in_step ? iezg : 0;
+      const bool ok = EFL_STEP(a);
+      console_reset();
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(a.committed, in_step && !c.other_kind && !c.general);
+      if (!a.committed) EFL_COMMIT(iezg, false, first_, 2, {.linear_storages = false});
+      for (int32_t s = first_; s < first_ + 2; ++s) {
+        const std::vector<double> p = pair_values(*EFL_GET(s));
+        v[in_step].insert(v[in_step].end(), p.begin(), p.end());
+      }
+      v[in_step].insert(v[in_step].end(), {a.sumrunoff, a.sumexcess, a.sumeta, a.sumbf, a.sumbas});
+    }
+    ASSERT_EQ(v[0].size(), v[1].size());
+    EXPECT_EQ(std::memcmp(v[0].data(), v[1].data(), v[0].size() * sizeof(double)), 0);
+  }
+  efl_commit_use_wide(true);
 }
 
 TEST_F(HydrotopeStep, InactiveAndOtherKindSlotsAreSkipped) {
