@@ -380,7 +380,9 @@ bool hydrotope_step(EZG_RECORD& r, const RunContext& ctx, std::span<const float>
   h.depressions = w.hydrotopes;
   h.depression_water = w.depression_water;
   h.depression_evap = w.depression_evap;
-  for (size_t i = 0; i < h.qzuexternal.size() && i < inflow_parts.size(); ++i) h.qzuexternal[i] = inflow_parts[i];
+  // The external inflows reach the hydrotopes of a flow network only.
+  if (h.network)
+    for (size_t i = 0; i < h.qzuexternal.size() && i < inflow_parts.size(); ++i) h.qzuexternal[i] = inflow_parts[i];
   h.tair = r.TEM;
   h.pbrutto = w.P;
   h.psnowacc = w.snow_acc;
