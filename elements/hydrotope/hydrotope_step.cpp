@@ -279,6 +279,7 @@ struct StepRates {
   double EP = 0.0;   // [mm] potential evapotranspiration with the hydrotope factor
   double EPR = 0.0;  // [mm/h] the same as a rate
   double PR = 0.0;   // [mm/h] the water reaching the ground as a rate
+  double pnet = 0.0, pinflow = 0.0;  // [mm] the catchment's pnet and pinflow
   bool testout = false;
   StepLandUse land_use;
   // [-] the deep share of percolation of catchment i at [i - 1]
@@ -361,7 +362,7 @@ bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork
   w.thd = th * q.T;
   h.ETINTC = u * q.T;
   h.DEPIN[0] = static_cast<float>(w.thd);
-  const double water = w.thd + a.qupsurf + a.pinflow;
+  const double water = w.thd + a.qupsurf + q.pinflow;
   a.dexcess = a.dexcess2 = efl_depression(&h, water, a.smuld, a.dretain);
   w.retained = a.dretain;
   in.P = a.dexcess;
@@ -412,7 +413,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     g.INTSTORE[0] = s1;
     w.thd = th * q.T;
     g.INC = u * q.T;
-    const double water = w.thd + a.qupsurf + a.pinflow;
+    const double water = w.thd + a.qupsurf + q.pinflow;
     a.dexcess = a.dexcess2 = efl_depression(&h, water, a.smuld, a.dretain);
     h.DEPIN[0] += static_cast<float>(g.SHARE * w.thd);
     w.retained += g.SHARE * a.dretain;
@@ -513,9 +514,9 @@ void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
   add(h.SUMMEHNBRUTTO, a.pbrutto);
   add(h.SUMMEHNSCHNEEAKK, a.psnowacc);
   add(h.SUMMEHNSCHNEEAB, a.psnowmelt);
-  add(h.SUMMENIED, a.pnet);
+  add(h.SUMMENIED, q.pnet);
   add(h.SUMMEETP, q.EP);
-  add(h.SUMMEIRR, a.pinflow);
+  add(h.SUMMEIRR, q.pinflow);
   add(h.SUMMEUPSTREAM, with_network<Plain>(a) ? a.qupsurf + static_cast<double>(w.qsurfup * EFL_UNITFACTOR(iefl, 0)) : a.qupsurf);
   add(h.SUMMEUIS, w.lateral_taken * w.lateral_in);
   add(h.SUMMEDURCHNIED, w.thd);
@@ -662,7 +663,9 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   q.ET = run.decay;
   q.EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
   q.EPR = q.EP * (3600.0 / a.dt);
-  q.PR = static_cast<double>(a.pnet) * (3600.0 / a.dt);
+  q.pnet = static_cast<double>(a.pnet);
+  q.pinflow = static_cast<double>(a.pinflow);
+  q.PR = q.pnet * (3600.0 / a.dt);
   q.testout = hs.sys.eflout;
   q.land_use = step_land_use(a);
   q.bas2_fraction = hs.EFL_BAS2_FRACTION.data();
