@@ -14,59 +14,14 @@
 #include <string>
 
 #include "core/lanes_solver.h"
+#include "tests/core/lane_values.h"
 
 namespace qx::lanes_solver_testing {
 namespace {
 
-uint64_t dbits(double v) {
-  uint64_t u;
-  std::memcpy(&u, &v, sizeof u);
-  return u;
-}
-
-uint32_t fbits(float v) {
-  uint32_t u;
-  std::memcpy(&u, &v, sizeof u);
-  return u;
-}
-
-const double kAwkward[] = {0.0,
-                           -0.0,
-                           std::numeric_limits<double>::denorm_min(),
-                           -std::numeric_limits<double>::denorm_min(),
-                           DBL_MIN * 0.5,
-                           DBL_MIN,
-                           DBL_MAX,
-                           -DBL_MAX,
-                           std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(),
-                           std::numeric_limits<double>::quiet_NaN(),
-                           -std::numeric_limits<double>::quiet_NaN(),
-                           1.0,
-                           -1.0,
-                           3600.0};
-
-// One value in three awkward, one a random bit pattern, one of ordinary
-// size with a random sign.
-struct Values {
-  std::mt19937_64 gen{20261230};
-  double next() {
-    switch (gen() % 3) {
-      case 0:
-        return kAwkward[gen() % std::size(kAwkward)];
-      case 1: {
-        const uint64_t u = gen();
-        double d;
-        std::memcpy(&d, &u, sizeof d);
-        return d;
-      }
-      default:
-        return std::ldexp(static_cast<double>(gen() % 1000000) / 1000.0, static_cast<int>(gen() % 40) - 20) *
-               ((gen() & 1) != 0 ? -1.0 : 1.0);
-    }
-  }
-  float next_float() { return static_cast<float>(next()); }
-};
+using lane_values::dbits;
+using lane_values::fbits;
+using lane_values::Values;
 
 // The inputs of every operation of a form: seven values each (eight read
 // where a form reads a group of four at once), and the splat values.
@@ -143,19 +98,19 @@ void expect_same(const SevenCase& c, const SevenResults& got, const SevenResults
 SevenCase random_case(Values& v) {
   SevenCase c{};
   for (size_t k = 0; k < 8; ++k) {
-    c.scale[k] = v.next();
-    c.slope[k] = v.next();
-    c.base[k] = v.next();
-    c.offset[k] = v.next();
-    c.v[k] = v.next();
+    c.scale[k] = v.next_double();
+    c.slope[k] = v.next_double();
+    c.base[k] = v.next_double();
+    c.offset[k] = v.next_double();
+    c.v[k] = v.next_double();
     // The solver's signs are +1 and -1; any count converts alike.
     c.signs[k] = v.gen() % 4 == 0 ? static_cast<int32_t>(v.gen()) : (v.gen() % 2 == 0 ? 1 : -1);
   }
-  c.r = v.next();
-  c.shape = v.next();
-  c.tau = v.next();
-  c.share = v.next();
-  c.len = v.next();
+  c.r = v.next_double();
+  c.shape = v.next_double();
+  c.tau = v.next_double();
+  c.share = v.next_double();
+  c.len = v.next_double();
   return c;
 }
 
@@ -270,8 +225,8 @@ TEST(LanesSolver, TheQuotientsTheChecksAndTheShareOutGiveThePlainFormsBits) {
     if (!(std::isnan(n0) && std::isnan(d))) ASSERT_EQ(fbits(w0), fbits(p0)) << n0 << " / " << d;
     if (!(std::isnan(n1) && std::isnan(d))) ASSERT_EQ(fbits(w1), fbits(p1)) << n1 << " / " << d;
 
-    double in[2] = {v.next(), v.next()}, wv[2], wq[2], pv[2], pq[2];
-    const double sum = v.next(), err = v.next(), len = v.next();
+    double in[2] = {v.next_double(), v.next_double()}, wv[2], wq[2], pv[2], pq[2];
+    const double sum = v.next_double(), err = v.next_double(), len = v.next_double();
     const bool fix = v.gen() % 2 == 0;
     lanes::wide::share_out2(in, sum, err, fix, len, wv, wq);
     lanes::plain::share_out2(in, sum, err, fix, len, pv, pq);
@@ -294,7 +249,7 @@ TEST(LanesSolver, TheQuotientsTheChecksAndTheShareOutGiveThePlainFormsBits) {
       views[k] = made[k] + static_cast<int32_t>(v.gen() % 9) / 8 * (v.gen() % 2 == 0 ? 1 : -1);
       const int32_t pick[] = {1, -1, 1, -1, 0, 2, INT32_MIN};
       signs[k] = v.gen() % 6 == 0 ? pick[v.gen() % std::size(pick)] : (v.gen() % 2 == 0 ? 1 : -1);
-      scales[k] = v.gen() % 10 == 0 ? v.next() : 1.0;
+      scales[k] = v.gen() % 10 == 0 ? v.next_double() : 1.0;
     }
     ASSERT_EQ(lanes::wide::counts_fit7(counts, made, views, signs), lanes::plain::counts_fit7(counts, made, views, signs));
     ASSERT_EQ(lanes::wide::all_one7(scales), lanes::plain::all_one7(scales));
