@@ -1,12 +1,14 @@
 #include "elements/soil/soil_step.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/edit_descriptor.h"
 #include "core/lanes.h"
@@ -24,6 +26,35 @@ namespace qx {
 namespace {
 
 SoilStepState g_step;  // scratch values of one call
+
+// The layer parameters of a hydrotope's step that depend only on the month
+// values and on the hydrotope's build values, kept from its last step
+// with the bits of those inputs (the key): a step whose inputs have the
+// same bits takes them as they are. A key of zeros matches no step (the
+// number of month values is never 0).
+struct alignas(64) KeptParameters {
+  // The key: the inputs of the layer parameters but the month values,
+  // which their number stands for; kf, thickness and maximum infiltration
+  // of the first four layers as the input holds them (the step reads three
+  // and the top layer's maximum infiltration; the rest are the same
+  // record's).
+  struct Key {
+    std::array<float, 4> kf{}, dicke{}, maxinf{};
+    std::array<float, 2> kfint12{};  // the interflow factors of layers 1 and 2
+    double slope = 0.0;
+    uint64_t generation = 0;  // of the month values
+    float kf3 = 0.0f;         // the kf factor of layer 3
+    uint32_t switches = 0;    // the number of layers and the interflow of layer 2
+  } key;
+  struct Layer {
+    double inf, kfexx, kfint, dicke;
+  };
+  std::array<Layer, BF_STEP_MAX_LAYERS> layer{};
+  double maxinf = 0.0;
+};
+std::vector<KeptParameters> g_kept;  // by hydrotope slot
+KeptParameters* g_kept_at = nullptr;     // g_kept.data()
+size_t g_kept_n = 0;                     // g_kept.size()
 
 using one_based::at;
 
@@ -160,7 +191,12 @@ void SoilStepState::point_views() {
 }
 
 SoilStepState& soil_step_state() { return g_step; }
-void soil_step_reset() { g_step = SoilStepState(); }
+void soil_step_reset() {
+  g_step = SoilStepState();
+  g_kept.clear();
+  g_kept_at = nullptr;
+  g_kept_n = 0;
+}
 
 [[gnu::cold, gnu::noinline]] bool BF_TESTOUT_LAYER(int32_t unit, std::string_view text, std::string_view kensys,
                                                    int32_t hydrotope, std::string_view label, int32_t step,
@@ -206,10 +242,11 @@ namespace {
 
 // The step's rates into r (BfStepRates or the step's own Pass, which have
 // the same members).
+// `interconnected`: the run's soils are interconnected.
 template <typename Rates>
-[[gnu::always_inline]] inline void form_rates(const BfStepInput& in, Rates& r) {
+[[gnu::always_inline]] inline void form_rates(const BfStepInput& in, Rates& r, bool interconnected) {
   const SoilCalibrationState& cal = soil_calibration_state();
-  const bool lateral = run_context().soil_interconnected || in.lateral_switch;
+  const bool lateral = interconnected || in.lateral_switch;
   const double dt = static_cast<double>(in.step);
   if (lateral) {
     for (int32_t L = 1; L <= BF_STEP_MAX_LAYERS; ++L) r.QL[at(L)] = 1000.0 * in.lateral[at(L)] / dt;
@@ -235,7 +272,7 @@ template <typename Rates>
 
 BfStepRates bf_step_rates(const BfStepInput& in) {
   BfStepRates r;
-  form_rates(in, r);
+  form_rates(in, r, run_context().soil_interconnected);
   return r;
 }
 
@@ -250,6 +287,47 @@ void build_values(const BfStepInput& in, size_t k) {
   s.GPV[k] = static_cast<double>(in.INGPV[k]) * 1000.0;
 }
 
+// The switches of the key: the number of layers and the interflow of layer 2.
+uint32_t key_switches(const BfStepInput& in, int32_t NL) {
+  return static_cast<uint32_t>(NL) | static_cast<uint32_t>(in.layer2_interflow) << 8;
+}
+
+KeptParameters::Key parameters_key(const BfStepInput& in, uint64_t generation, int32_t NL) {
+  KeptParameters::Key k;
+  std::memcpy(k.kf.data(), in.INKF.data(), sizeof k.kf);
+  std::memcpy(k.dicke.data(), in.INDICKE.data(), sizeof k.dicke);
+  std::memcpy(k.maxinf.data(), in.INMAXINF.data(), sizeof k.maxinf);
+  k.kfint12 = {in.kfint1_factor, in.kfint2_factor};
+  k.slope = in.slope;
+  k.generation = generation;
+  k.kf3 = in.kf3_factor;
+  k.switches = key_switches(in, NL);
+  return k;
+}
+
+// Whether the key's bits are those of the input's (the same fields as
+// parameters_key), compared sixteen bytes at a time.
+bool key_holds(const KeptParameters::Key& k, const BfStepInput& in, uint64_t generation, int32_t NL) {
+  using V = uint64_t __attribute__((vector_size(16)));
+  const auto load = [](const void* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  uint64_t lo, hi;
+  std::memcpy(&lo, &in.kfint1_factor, sizeof lo);
+  static_assert(offsetof(BfStepInput, kfint2_factor) == offsetof(BfStepInput, kfint1_factor) + sizeof(float));
+  std::memcpy(&hi, &in.slope, sizeof hi);
+  const V pair = {lo, hi};
+  const V d = (load(in.INKF.data()) ^ load(k.kf.data())) | (load(in.INDICKE.data()) ^ load(k.dicke.data())) |
+              (load(in.INMAXINF.data()) ^ load(k.maxinf.data())) | (pair ^ load(k.kfint12.data()));
+  static_assert(offsetof(KeptParameters::Key, slope) == offsetof(KeptParameters::Key, kfint12) + 8);
+  const uint64_t rest = (generation ^ k.generation) |
+                        ((std::bit_cast<uint32_t>(in.kf3_factor) ^ std::bit_cast<uint32_t>(k.kf3)) |
+                         static_cast<uint64_t>(key_switches(in, NL) ^ k.switches) << 32);
+  return ((d[0] | d[1]) | rest) == 0;
+}
+
 // The step's own month values, where the input's are not of its month and
 // temperature: off the step's path, kept until the next such call.
 [[gnu::cold, gnu::noinline]] const BfStepInput::MonthValues& own_month_values(const BfStepInput& in) {
@@ -260,16 +338,13 @@ void build_values(const BfStepInput& in, size_t k) {
 
 // The layer parameters of NL layers; with kBuildValues also those only the
 // build of the functions reads (the step forms them for the layers it
-// builds).
+// builds). `kept`, where given, receives the parameters of a step that
+// succeeds.
 template <int32_t NL, bool kBuildValues>
-bool layer_parameters(const BfStepInput& in, double& maxinf) {
+bool form_layer_parameters(const BfStepInput& in, const BfStepInput::MonthValues& m, double& maxinf,
+                           KeptParameters* kept) {
   SoilStepState& s = g_step;
   const BfMoistureTable& bf = *in.BF;
-  const BfStepInput::MonthValues& given = in.month_values;
-  const BfStepInput::MonthValues& m =
-      given.formed && given.month == in.month && std::bit_cast<uint32_t>(given.T) == std::bit_cast<uint32_t>(in.T)
-          ? given
-          : own_month_values(in);
   const double g = in.slope;
   const double slope_share = g / std::sqrt(g * g + 1.0);
   // The layer objects by slot, as BODSCH_GET finds them, bounded once.
@@ -335,9 +410,106 @@ bool layer_parameters(const BfStepInput& in, double& maxinf) {
       c[2] = kfexx;
       c[3] = kfint;
     }
+    if (kept != nullptr) kept->layer[k] = {inf, kfexx, kfint, dicke};
   }
   maxinf = mx;
+  if (kept != nullptr) kept->maxinf = mx;
   return true;
+}
+
+// The month values the step takes: the input's where they are of its month
+// and temperature, else its own.
+const BfStepInput::MonthValues& step_month_values(const BfStepInput& in) {
+  const BfStepInput::MonthValues& given = in.month_values;
+  return given.formed && given.month == in.month && std::bit_cast<uint32_t>(given.T) == std::bit_cast<uint32_t>(in.T)
+             ? given
+             : own_month_values(in);
+}
+
+template <int32_t NL, bool kBuildValues>
+bool layer_parameters(const BfStepInput& in, double& maxinf) {
+  return form_layer_parameters<NL, kBuildValues>(in, step_month_values(in), maxinf, nullptr);
+}
+
+// The kept parameters of hydrotope slot h (1..), the store grown to hold
+// it; nullptr for a slot below 1.
+[[gnu::cold, gnu::noinline]] KeptParameters* grow_kept(int32_t h) {
+  if (h < 1) return nullptr;
+  const size_t n = static_cast<size_t>(h);
+  g_kept.resize(std::max(n, 2 * g_kept.size()));
+  g_kept_at = g_kept.data();
+  g_kept_n = g_kept.size();
+  return &g_kept[n - 1];
+}
+
+// The layer parameters formed and, with `kept`, kept with their key.
+template <int32_t NL>
+bool form_and_keep(const BfStepInput& in, const BfStepInput::MonthValues& m, double& maxinf, KeptParameters* kept) {
+  if (kept == nullptr) return form_layer_parameters<NL, false>(in, m, maxinf, nullptr);
+  kept->key = {};
+  if (!form_layer_parameters<NL, false>(in, m, maxinf, kept)) return false;
+  kept->key = parameters_key(in, m.generation, NL);
+  return true;
+}
+
+// The step's layer parameters: those kept with the hydrotope of the top
+// layer's object where the key holds the bits of their inputs, else formed
+// (and kept).
+template <int32_t NL>
+bool step_layer_parameters(const BfStepInput& in, const BfStepInput::MonthValues& m, double& maxinf) {
+  const std::span<const std::unique_ptr<BODSCH_RECORD>> objects = soil_state_detail::state.BODSCHCONT.records();
+  // Slot 0 and below wrap past the end; without an object the forming
+  // refuses the step.
+  const size_t slot0 = static_cast<size_t>(in.BODSCHID[0]) - 1;
+  BODSCH_RECORD* o0 = slot0 < objects.size() ? objects[slot0].get() : nullptr;
+  if (o0 == nullptr || m.generation == 0) return form_layer_parameters<NL, false>(in, m, maxinf, nullptr);
+  const size_t h = static_cast<size_t>(o0->hydrotope) - 1;
+  if (h >= g_kept_n) return form_and_keep<NL>(in, m, maxinf, grow_kept(o0->hydrotope));
+  KeptParameters* kept = g_kept_at + h;
+  if (!key_holds(kept->key, in, m.generation, NL)) return form_and_keep<NL>(in, m, maxinf, kept);
+  SoilStepState& s = g_step;
+  const BfMoistureTable& bf = *in.BF;
+#pragma GCC unroll 3
+  for (int32_t L = 1; L <= NL; ++L) {
+    const size_t k = at(L);
+    const KeptParameters::Layer& p = kept->layer[k];
+    const double inf = p.inf, kfexx = p.kfexx, kfint = p.kfint, dicke = p.dicke;
+    s.KFEXX[k] = kfexx;
+    s.KFINT[k] = kfint;
+    s.DICKE[k] = dicke;
+    const double v = bf[k][1] * dicke * 1000.0;
+    s.BFAKT[k] = v;
+    s.BFTMP[k] = v;
+    BODSCH_RECORD* o = o0;
+    if (L > 1) {
+      const size_t slot = static_cast<size_t>(in.BODSCHID[k]) - 1;
+      o = slot < objects.size() ? objects[slot].get() : nullptr;
+      if (o == nullptr) {
+        maxinf = kept->maxinf;
+        return refuse(in, "layer " + std::to_string(L) + " has no soil-layer object");
+      }
+    }
+    s.objects[k] = o;
+    BfLayerScales& c = s.scales[k];
+    c[1] = inf;
+    c[2] = kfexx;
+    c[3] = kfint;
+  }
+  maxinf = kept->maxinf;
+  return true;
+}
+
+// Whether a and b hold the same bits in every value the layer parameters
+// read (the month, the temperature and the number aside).
+bool same_month_values(const BfStepInput::MonthValues& a, const BfStepInput::MonthValues& b) {
+  using M = BfStepInput::MonthValues;
+  static_assert(sizeof(M) == 152, "a value added to the month values is compared here where the layer parameters read it");
+  const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+  return same(a.frozen, b.frozen) && same(a.inf_plus_kf, b.inf_plus_kf) && same(a.faktor_maxinf, b.faktor_maxinf) &&
+         same(a.faktor_kf, b.faktor_kf) && same(a.faktor_kfint, b.faktor_kfint) && same(a.kf1, b.kf1) &&
+         same(a.kf2, b.kf2) && same(a.kf3, b.kf3) && same(a.kf1int, b.kf1int) && same(a.kf2int, b.kf2int) &&
+         same(a.kf1_frozen, b.kf1_frozen) && same(a.kfint1_frozen, b.kfint1_frozen) &&
+         same(a.kfint1_kf1, b.kfint1_kf1) && same(a.dicke, b.dicke);
 }
 
 }  // namespace
@@ -375,6 +547,18 @@ BfStepInput::MonthValues bf_step_month_values(const BfStepInput& in) {
   if (m.frozen) m.kfint1_frozen = 1.0 - r;
   if (cal.BF_USE_DICKE_FACTOR)
     for (size_t k = 0; k < m.dicke.size(); ++k) m.dicke[k] = static_cast<double>(cal.BF_FAKTOR_DICKE[k]);
+  m.soil_interconnected = run_context().soil_interconnected;
+  const SoilLayersState& sw = soil_layers_state();
+  m.plain = cal.BF_CALC_OPTION == 0 && !sw.bfout && !sw.bffktout;
+  // The number of these values: the last forming's where they are the same
+  // bits, else the next.
+  static BfStepInput::MonthValues last;
+  static uint64_t numbered = 0;
+  if (numbered == 0 || !same_month_values(m, last)) {
+    ++numbered;
+    last = m;
+  }
+  m.generation = numbered;
   return m;
 }
 
@@ -618,15 +802,16 @@ bool layers_step_form(Pass& p, BfStepResult& out) {
 template <int32_t NL>
 bool layers_step(const BfStepInput& in, BfStepResult& out) {
   const SoilLayersState& sw = soil_layers_state();
+  const BfStepInput::MonthValues& m = step_month_values(in);
   Pass p(in, soil_calibration_state(), sw.bfout, sw.bffktout);
   if (p.bfout && !unit_is_connected(BF_TESTOUT_UNIT)) BF_TESTOUT(BF_TESTOUT_UNIT);
-  form_rates(in, p);
-  if (!layer_parameters<NL, false>(in, p.maxinf)) return false;
+  form_rates(in, p, m.soil_interconnected);
+  if (!step_layer_parameters<NL>(in, m, p.maxinf)) return false;
   if (!build_functions<NL>(p)) return false;
-  // The calculation option and the test switches are fixed for the run:
-  // the usual run (the solver throughout, no test output) takes the form
-  // without their branches.
-  if (p.cal.BF_CALC_OPTION == 0 && !p.bfout && !p.bffktout) return layers_step_form<NL, true>(p, out);
+  // The calculation option and the test switches are fixed for the run
+  // (the month values hold them): the usual run (the solver throughout, no
+  // test output) takes the form without their branches.
+  if (m.plain) return layers_step_form<NL, true>(p, out);
   return layers_step_form<NL, false>(p, out);
 }
 

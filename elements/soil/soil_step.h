@@ -66,6 +66,16 @@ struct BfStepInput {
     double kf1 = 1.0, kf2 = 1.0, kf3 = 1.0, kf1int = 1.0, kf2int = 1.0;
     double kf1_frozen = 1.0, kfint1_frozen = 1.0, kfint1_kf1 = 1.0;
     std::array<double, BF_STEP_MAX_LAYERS> dicke{1.0, 1.0, 1.0};  // thickness factors
+    // The run's switches of the step as they were when the values were
+    // formed: the layers take lateral inflows (interconnected soils), and
+    // the step takes its plain form (the solver throughout, no test output).
+    bool soil_interconnected = false;
+    bool plain = false;
+    // Values formed by bf_step_month_values carry a number that is the same
+    // for the same values (bit for bit, the month and temperature aside)
+    // from one forming to the next and differs for different ones; 0 where
+    // they were not formed there.
+    uint64_t generation = 0;
   } month_values;
 };
 
