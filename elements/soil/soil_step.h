@@ -162,7 +162,9 @@ BfStepRates bf_step_rates(const BfStepInput& in);
 // not above 0, a layer object is missing or there are more than 3 layers.
 bool bf_layer_parameters(const BfStepInput& in, double& maxinf);
 
-// One step of the layers: the rates, the layer parameters, the functions
+// One step of the layers: the rates, the layer parameters (kept with the
+// hydrotope of the top layer's object from its last step and formed again
+// only when one of their inputs has other bits), the functions
 // of layers not built yet, the downward pass, the upward pass where a
 // layer could not pass on its water, and the results. False when the
 // solver fails (`BF` not updated), and, with a log ERROR naming the

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -260,6 +262,86 @@ TEST_F(SoilStep, TheTestOutputLeavesTheResultsAsTheyAre) {
                                     &BfStepResult::infiltration, &BfStepResult::interflow1,
                                     &BfStepResult::interflow2, &BfStepResult::percolation})
       same(m);
+  }
+}
+
+// The step keeps a hydrotope's layer parameters from one step to the next:
+// after a step with other inputs, each changed input of the parameters
+// (the hydrotope's values, the factors of the catchment's step and the
+// calibration's month values) must give the same bits as a step from a
+// fresh state with that input, and must change what the step forms.
+TEST_F(SoilStep, KeptLayerParametersFollowEveryChangedInput) {
+  struct Case {
+    const char* what;
+    void (*change)(BfStepInput&);
+  };
+  const Case cases[] = {
+      {"kf of layer 1", [](BfStepInput& in) { in.INKF[0] = 12.0f; }},
+      {"kf of layer 2", [](BfStepInput& in) { in.INKF[1] = 12.0f; }},
+      {"kf of layer 3", [](BfStepInput& in) { in.INKF[2] = 12.0f; }},
+      {"maximum infiltration", [](BfStepInput& in) { in.INMAXINF[0] = 60.0f; }},
+      {"thickness of layer 1", [](BfStepInput& in) { in.INDICKE[0] = 0.3f; }},
+      {"thickness of layer 2", [](BfStepInput& in) { in.INDICKE[1] = 0.7f; }},
+      {"thickness of layer 3", [](BfStepInput& in) { in.INDICKE[2] = 1.1f; }},
+      {"slope", [](BfStepInput& in) { in.slope = 8.0; }},
+      {"interflow factor 1", [](BfStepInput& in) { in.kfint1_factor = 0.5f; }},
+      {"interflow factor 2", [](BfStepInput& in) { in.kfint2_factor = 0.5f; }},
+      {"kf factor 3", [](BfStepInput& in) { in.kf3_factor = 0.5f; }},
+      {"interflow of layer 2 off", [](BfStepInput& in) { in.layer2_interflow = false; }},
+      {"calibrated kf of layer 2", [](BfStepInput&) { soil_calibration_state().BF_FAKTOR_KF[1] = 2.0f; }},
+      {"thickness factor", [](BfStepInput&) { soil_calibration_state().BF_FAKTOR_DICKE[2] = 1.5f; }},
+      {"frozen top layer", [](BfStepInput& in) { in.T = -550.0f; }},
+      {"month of a kf pattern", [](BfStepInput& in) {
+         soil_calibration_state().BF_FAKTOR_KF1JGG[6] = 2.0;
+         in.month = 7;
+       }},
+  };
+  struct Formed {
+    BfStepResult r;
+    BfMoistureTable bf;
+    SoilStepState s;
+  };
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  const auto same = [&](const Formed& a, const Formed& b) {
+    bool all = true;
+    for (double BfStepResult::*m : {&BfStepResult::surface_excess, &BfStepResult::overflow, &BfStepResult::evaporation,
+                                    &BfStepResult::transpiration, &BfStepResult::infiltration,
+                                    &BfStepResult::interflow1, &BfStepResult::interflow2, &BfStepResult::percolation})
+      all = all && bits(a.r.*m) == bits(b.r.*m);
+    for (size_t k = 0; k < 3; ++k) {
+      all = all && bits(a.bf[k][0]) == bits(b.bf[k][0]) && bits(a.s.KFEXX[k]) == bits(b.s.KFEXX[k]) &&
+            bits(a.s.KFINT[k]) == bits(b.s.KFINT[k]) && bits(a.s.DICKE[k]) == bits(b.s.DICKE[k]) &&
+            bits(a.s.BFTMP[k]) == bits(b.s.BFTMP[k]);
+    }
+    return all;
+  };
+  // Each step as the catchment's step makes it: the month values formed
+  // for it, from the moisture 250 mm/m.
+  const auto step = [&](BfStepInput& in) {
+    in.month_values = bf_step_month_values(in);
+    for (auto& row : bf_) row = {0.0, 250.0};
+    Formed f;
+    EXPECT_TRUE(BF_STEP(in, f.r));
+    f.bf = bf_;
+    f.s = soil_step_state();
+    return f;
+  };
+  for (const Case& c : cases) {
+    const SoilCalibrationState calibration = soil_calibration_state();
+    // 100 mm in the hour against a maximum infiltration of 50 mm/h: the
+    // top layer's infiltration follows its function, scaled by the maximum
+    // infiltration.
+    BfStepInput in = input(3, 250.0);
+    in.P = 100.0;
+    const Formed before = step(in);
+    EXPECT_TRUE(same(before, step(in))) << c.what;  // kept as formed
+    c.change(in);
+    const Formed kept = step(in);
+    soil_step_reset();
+    const Formed fresh = step(in);
+    EXPECT_TRUE(same(kept, fresh)) << c.what;
+    EXPECT_FALSE(same(kept, before)) << c.what;
+    soil_calibration_state() = calibration;
   }
 }
 
