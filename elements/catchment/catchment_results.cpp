@@ -4,6 +4,7 @@
 #include "elements/catchment/catchment_results.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "elements/catchment/catchment.h"
 #include "elements/hydrology/snow.h"
@@ -205,13 +206,12 @@ constexpr std::string_view STORAGE_UNIT = "  Tsd.m3";
 constexpr int32_t STORAGE_ROOM = 26;
 
 // The main columns written for the current flags and slots, apart from the
-// record's own conditions: made once, and again whenever the flags or slots
-// differ from those it was made from, so that a step only walks the list.
+// record's own conditions: made once, and again after any write of the flags
+// or slots (every way to them clears `made`), so that a step only walks the
+// list.
 constexpr size_t RECORD_COLUMNS = SELECTED_COLUMNS + FLAG_ONLY_COLUMNS;  // first column with a record condition
 struct SelectedColumns {
   bool made = false;
-  std::array<bool, EZG_NKEYS> out_flag{};
-  std::array<int32_t, EZG_NKEYS> state_slot{};
   std::array<uint8_t, VALUE_ORDER.size()> column{};  // positions in VALUE_ORDER
   size_t count = 0;
   size_t fixed = 0;  // the first entries, which have no record condition
@@ -220,33 +220,50 @@ SelectedColumns g_selected;
 
 const SelectedColumns& selected_columns() {
   SelectedColumns& sel = g_selected;
-  if (sel.made && sel.out_flag == g_results.out_flag && sel.state_slot == g_results.state_slot) return sel;
+  if (sel.made) return sel;
   sel.made = true;
-  sel.out_flag = g_results.out_flag;
-  sel.state_slot = g_results.state_slot;
   sel.count = 0;
   for (size_t c = 0; c < VALUE_ORDER.size(); ++c) {
     const size_t k = at(VALUE_ORDER[c]);
     const bool flag_only = c >= SELECTED_COLUMNS && c < RECORD_COLUMNS;
-    if (sel.out_flag[k] && (flag_only || sel.state_slot[k] > 0)) sel.column[sel.count++] = static_cast<uint8_t>(c);
+    if (g_results.out_flag[k] && (flag_only || g_results.state_slot[k] > 0))
+      sel.column[sel.count++] = static_cast<uint8_t>(c);
     if (c < RECORD_COLUMNS) sel.fixed = sel.count;
   }
   return sel;
 }
 
+// The values of the columns without a record condition (the first
+// RECORD_COLUMNS of the column order), written to out in that order.
+[[gnu::always_inline]] inline void fixed_column_values(const EZG_RECORD& r, const SNOW_RECORD* s, float* out) {
+  const auto f = [](double v) { return static_cast<float>(v); };
+  const float values[RECORD_COLUMNS] = {
+      r.Q1ZU, r.HN[0], r.NEF, r.TEM, r.ETpot[0], f(r.ETa[0]), f(r.Inc[0]), r.Del[0],
+      s != nullptr ? s->SCHNEEH[0] : 0.0f, f(r.Bof[0]), f(r.Runoff[0]), f(r.Inf[0]), f(r.UiS[0]),
+      f(r.Int[0]), f(r.Int2[0]), f(r.Exx[0]), r.QOB, r.QUO, r.QNO, r.QIN, r.QIT, r.QBA, r.QGW,
+      r.QEZG[0][0], s != nullptr ? s->SNOWABG[0] : 0.0f, s != nullptr ? s->WASSERGEHALT[0] : 0.0f};
+  std::memcpy(out, values, sizeof values);
+}
+
 }  // namespace
 
-CatchmentResultState& catchment_result_state() { return g_results; }
+CatchmentResultState& catchment_result_state() {
+  g_selected.made = false;
+  return g_results;
+}
+const CatchmentResultState& catchment_result_flags() { return g_results; }
 void catchment_results_reset() {
   g_results = CatchmentResultState();
   g_selected = SelectedColumns();
 }
 
 void EZG_OUTFLAGS(const ResultSelectionQuery& kind_has_state) {
+  g_selected.made = false;
   for (EzgKey k : FLAG_KEYS) g_results.out_flag[at(k)] = kind_has_state && kind_has_state("EZG", EZG_KEY_CODES[at(k)]);
 }
 
 void EZG_STATEIDX() {
+  g_selected.made = false;
   for (EzgKey k : SLOT_KEYS) g_results.state_slot[at(k)] = ZUST_FINDKEY(EZG_KEY_CODES[at(k)]);
 }
 
@@ -272,20 +289,29 @@ int32_t EZG_OUTVALUES(int32_t idx, std::span<float> values) {
   // The record and the snow record are fetched once; the values stand in
   // column order and are taken for the columns the selection writes.
   const SNOW_RECORD* s = SNOW_GET(r->SNOWID);
-  const auto f = [](double v) { return static_cast<float>(v); };
-  const std::array<float, MAIN_COLUMNS.size()> by_column = {
-      r->Q1ZU, r->HN[0], r->NEF, r->TEM, r->ETpot[0], f(r->ETa[0]), f(r->Inc[0]), r->Del[0],
-      s != nullptr ? s->SCHNEEH[0] : 0.0f, f(r->Bof[0]), f(r->Runoff[0]), f(r->Inf[0]), f(r->UiS[0]),
-      f(r->Int[0]), f(r->Int2[0]), f(r->Exx[0]), r->QOB, r->QUO, r->QNO, r->QIN, r->QIT, r->QBA, r->QGW,
-      r->QEZG[0][0], s != nullptr ? s->SNOWABG[0] : 0.0f, s != nullptr ? s->WASSERGEHALT[0] : 0.0f,
-      r->STA ? 1.0f : 0.0f, r->QEZG[1][0], r->QEZG[2][0]};
   const SelectedColumns& sel = selected_columns();
-  // The record's own condition of the last three columns: the snow series,
-  // further outlets 1 and 2.
+  // The last three columns: the snow series' flag and further outlets 1
+  // and 2, each written where the record has it.
+  const std::array<float, 3> record_values = {r->STA ? 1.0f : 0.0f, r->QEZG[1][0], r->QEZG[2][0]};
   const std::array<bool, 3> record_has = {r->IZRESNOW > 0, r->NQAB >= 1, r->NQAB >= 2};
+  size_t n = 0;
+  if (sel.fixed == RECORD_COLUMNS && values.size() >= MAIN_COLUMNS.size()) {
+    // Every column without a record condition is written: they stand in
+    // the values as in the column order, and there is room for all.
+    fixed_column_values(*r, s, values.data());
+    n = RECORD_COLUMNS;
+    for (size_t i = sel.fixed; i < sel.count; ++i) {
+      const size_t c = sel.column[i] - RECORD_COLUMNS;
+      if (record_has[c]) values[n++] = record_values[c];
+    }
+    return static_cast<int32_t>(n);
+  }
+  std::array<float, MAIN_COLUMNS.size()> by_column;
+  fixed_column_values(*r, s, by_column.data());
+  std::copy(record_values.begin(), record_values.end(), by_column.begin() + RECORD_COLUMNS);
   const size_t fixed = std::min(sel.fixed, values.size());
   for (size_t i = 0; i < fixed; ++i) values[i] = by_column[sel.column[i]];
-  size_t n = sel.fixed;
+  n = sel.fixed;
   for (size_t i = sel.fixed; i < sel.count; ++i) {
     const size_t c = sel.column[i];
     if (!record_has[c - RECORD_COLUMNS]) continue;

@@ -73,7 +73,12 @@ struct CatchmentResultState {
   std::array<int32_t, EZG_NKEYS> state_slot{};
 };
 
+// The module's flags and slots for writing: asking for them marks the
+// columns the values take to be selected again at the next EZG_OUTVALUES
+// (a caller that writes again after taking values asks again).
 CatchmentResultState& catchment_result_state();
+// The same for reading only.
+const CatchmentResultState& catchment_result_flags();
 void catchment_results_reset();
 
 // The result selection's answer for an element kind ("EZG") and a key.
@@ -83,8 +88,8 @@ using ResultSelectionQuery = std::function<bool(std::string_view kind, std::stri
 void EZG_OUTFLAGS(const ResultSelectionQuery& kind_has_state);
 // The state slot of each of the 29 state keys from the current state table.
 void EZG_STATEIDX();
-inline bool EZG_OUTFLAG(EzgKey k) { return catchment_result_state().out_flag[static_cast<size_t>(k)]; }
-inline int32_t EZG_STATESLOT(EzgKey k) { return catchment_result_state().state_slot[static_cast<size_t>(k)]; }
+inline bool EZG_OUTFLAG(EzgKey k) { return catchment_result_flags().out_flag[static_cast<size_t>(k)]; }
+inline int32_t EZG_STATESLOT(EzgKey k) { return catchment_result_flags().state_slot[static_cast<size_t>(k)]; }
 
 // --- Main result series ---------------------------------------------------------
 
