@@ -179,8 +179,11 @@ void register_functions(SimHooks& hooks) {
     }
   };
   hooks.FKT_START = [](DATE_VALUE date) { return FKT_START(date); };
+  // The folder as held, blanks and all: only a function that writes its
+  // current table names a file from it (FKT_STEP trims it there), so that a
+  // step trims no 512 characters for nothing.
   hooks.FKT_STEP = [](std::string_view date16, DATE_VALUE date) {
-    return FKT_STEP(date16, date, sim_job_state().Path.view());
+    return FKT_STEP(date16, date, sim_job_state().Path.full());
   };
   hooks.FKT_TEXT_NEEDED = [] { return FKT_ANYAKTOUT(); };
 }

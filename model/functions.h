@@ -177,7 +177,8 @@ int32_t FKT_COUNTNEW();  // NFKTNEW
 
 // --- Current table ------------------------------------------------------------
 bool FKT_START(DATE_VALUE date);
-// `date16` is only read for functions with LAKTOUT.
+// `date16` is only read for functions with LAKTOUT, as is `path` (the
+// project folder; trailing blanks are trimmed).
 bool FKT_STEP(std::string_view date16, DATE_VALUE date, std::string_view path);
 void FKT_SETAKT(int32_t id, DATE_VALUE date);
 // True when some function writes its current table at every step.

@@ -349,8 +349,11 @@ TEST_F(FunctionsTest, DebugFilesUseUnitsOfTheirOwn) {
   ASSERT_EQ(unit_connect(9999, other, unit_request_write()), UnitError::None);
   ASSERT_TRUE(FKT_START(day1990(1, 1)));
   const std::string path = dir_.path().string() + "/";
-  ASSERT_TRUE(FKT_STEP("01.01.1990 00:00", day1990(1, 1), path));
-  ASSERT_TRUE(FKT_STEP("01.01.1990 01:00", day1990(1, 1, 1), path));
+  // The folder as the run holds it, blanks to the end of its field: the
+  // file is named from the folder without them.
+  const std::string held = path + std::string(40, ' ');
+  ASSERT_TRUE(FKT_STEP("01.01.1990 00:00", day1990(1, 1), held));
+  ASSERT_TRUE(FKT_STEP("01.01.1990 01:00", day1990(1, 1, 1), held));
   EXPECT_TRUE(unit_is_connected(9999));
   FKT_CLOSEUNITS();
   EXPECT_FALSE(unit_is_connected(fkt_debug_unit(1)));
