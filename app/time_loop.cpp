@@ -343,9 +343,14 @@ bool SYS_TIMELOOP(int32_t system, DateText17& STARTDATUM, std::string_view /*end
     if (f.month >= 1 && f.month <= 12) sys->MONTHTAB[static_cast<size_t>(f.month - 1)] += sys->DTMIN;
     const bool first_step = cur.valid && begin.valid && cur.sec == begin.sec;
     if (hooks.ZRE_STEP) {
-      DateText17 zre_text;
-      if (zre.valid) text17_of(date_split_fields(value_of(zre)), zre_text);
-      job.ZRE_DATE = zre_text;
+      if (texts && cur.valid && zre.valid && zre.sec == cur.sec) {
+        // The series run on the step's own date: its text is the step's.
+        job.ZRE_DATE = sys->AKTDATUM;
+      } else {
+        DateText17 zre_text;
+        if (zre.valid) text17_of(date_split_fields(value_of(zre)), zre_text);
+        job.ZRE_DATE = zre_text;
+      }
     }
     // 4.–16. The work of the step.
     const StepInputs in{date_value, refyear_of(f, cur.valid, start_of_1990), date16.full(), hydro_day, day_of_year, first_step,
