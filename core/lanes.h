@@ -276,6 +276,12 @@ template <bool Neg0, bool Neg1>
   _mm256_storeu_pd(d, _mm256_movedup_pd(_mm256_loadu_pd(d)));
 }
 
+// plain::duplicate_firsts of eight floats (of f and f + 4) in one
+// register: only for callers compiled for AVX, so not the unqualified form.
+[[gnu::always_inline, gnu::target("avx")]] inline void duplicate_firsts8_avx(float* f) {
+  _mm256_storeu_ps(f, _mm256_moveldup_ps(_mm256_loadu_ps(f)));
+}
+
 // plain::four_signs in one conversion of the wider registers (four counts
 // read at once, or two and the third put beside them): only for callers
 // compiled for AVX, so not the unqualified form.

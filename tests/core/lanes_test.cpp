@@ -61,6 +61,7 @@ TEST(Lanes, MagnitudesBelowALimitAsThePlainForm) {
 
 #if QX_LANES_X86
 [[gnu::target("avx")]] void duplicate_firsts_avx(double* d) { lanes::wide::duplicate_firsts_avx(d); }
+[[gnu::target("avx")]] void duplicate_firsts8_avx(float* f) { lanes::wide::duplicate_firsts8_avx(f); }
 [[gnu::target("avx")]] void four_signs_avx(const int32_t* p, size_t n, double* out) {
   const lanes::Doubles v = lanes::wide::four_signs_avx(p, n);
   std::memcpy(out, &v, sizeof v);
@@ -90,6 +91,16 @@ TEST(Lanes, DuplicatedFirstsMoveEveryBit) {
     for (int k = 0; k < 4; ++k) ASSERT_EQ(dbits(d[k]), dbits(e[k])) << k;
     ASSERT_EQ(dbits(e[1]), dbits(e[0]));
     ASSERT_EQ(dbits(e[3]), dbits(e[2]));
+  }
+  for (int r = 0; r < kRounds; ++r) {
+    float f[8], g[8];
+    for (float& x : f) x = v.next_float();
+    std::memcpy(g, f, sizeof g);
+    duplicate_firsts8_avx(f);
+    lanes::plain::duplicate_firsts(g);
+    lanes::plain::duplicate_firsts(g + 4);
+    for (int k = 0; k < 8; ++k) ASSERT_EQ(fbits(f[k]), fbits(g[k])) << k;
+    for (int k = 0; k < 8; k += 2) ASSERT_EQ(fbits(g[k + 1]), fbits(g[k])) << k;
   }
 #endif
 }
