@@ -39,21 +39,29 @@ static_assert(std::all_of(EZG_BLOCK_BALANCE.begin(), EZG_BLOCK_BALANCE.end(),
               "every balance sum of the block is a sum of the record");
 
 struct EzgStatePairs {
+  // `blocks_moved`: the commit has moved the pairs that lie one after the
+  // other in the record several at a time already (EZG_COMMIT's wide form):
+  // the sums ETa to UiS, the balance sums, the depressions and the storages
+  // of the surface cascades and of the subsurface ones.
   template <typename Fields>
-  static void fields(EZG_RECORD& r, Fields& f) {
+  static void fields(EZG_RECORD& r, Fields& f, bool blocks_moved = false) {
     f.pairs("Qezg", r.QEZG);
     f.pair("HN", r.HN);
     f.pair("ETpot", r.ETpot);
-    f.pair("ETa", r.ETa);
-    f.pair("Inc", r.Inc);
+    if (!blocks_moved) {
+      f.pair("ETa", r.ETa);
+      f.pair("Inc", r.Inc);
+    }
     f.pair("Del", r.Del);
-    f.pair("Bof", r.Bof);
-    f.pair("Runoff", r.Runoff);
-    f.pair("Inf", r.Inf);
-    f.pair("Int", r.Int);
-    f.pair("Int2", r.Int2);
-    f.pair("Exx", r.Exx);
-    f.pair("UiS", r.UiS);
+    if (!blocks_moved) {
+      f.pair("Bof", r.Bof);
+      f.pair("Runoff", r.Runoff);
+      f.pair("Inf", r.Inf);
+      f.pair("Int", r.Int);
+      f.pair("Int2", r.Int2);
+      f.pair("Exx", r.Exx);
+      f.pair("UiS", r.UiS);
+    }
     f.pair("SumHN", r.SumHN);
     f.pair("SumREG", r.SumREG);
     f.pair("Sbas", r.Sbas);
@@ -61,29 +69,33 @@ struct EzgStatePairs {
     f.pair("Sint2", r.Sint2);
     f.pair("HVAU", r.HVAU);
     f.pair("VWERT", r.VWERT);
-    f.pairs("SVAB", r.SVAB);
-    f.pairs("SUNVAB", r.SUNVAB);
+    if (!blocks_moved) {
+      f.pairs("SVAB", r.SVAB);
+      f.pairs("SUNVAB", r.SUNVAB);
+    }
     // The cascades' storages: the surface ones by storage and cascade; the
     // inflow records of a cascade move on for as many storages as the step
     // reads back.
-    f.grid("UFFLA", r.UFFLA);
+    if (!blocks_moved) f.grid("UFFLA", r.UFFLA);
     f.pairs("UFZUNAT", r.UFZUNAT, {.commit = 3});
     f.grid("UFVG", r.UFVG, {.commit = 1});
     f.pairs("UFZUURB", r.UFZUURB, {.commit = 1});
-    f.pairs("UFINT", r.UFINT);
+    if (!blocks_moved) f.pairs("UFINT", r.UFINT);
     f.pairs("UFZUINT", r.UFZUINT, {.commit = 3});
-    f.pairs("UFINT2", r.UFINT2);
+    if (!blocks_moved) f.pairs("UFINT2", r.UFINT2);
     f.pairs("UFZUINT2", r.UFZUINT2, {.commit = 3});
     // Base-flow cascades an update set before the start keep their values.
-    f.pairs("UFBAS", r.UFBAS, {.start = !r.QBASSET});
+    if (!blocks_moved) f.pairs("UFBAS", r.UFBAS, {.start = !r.QBASSET});
     f.pairs("UFZUBAS", r.UFZUBAS, {.commit = 3, .start = !r.QBASSET});
-    f.pairs("UFBAS2", r.UFBAS2, {.start = !r.QBAS2SET});
+    if (!blocks_moved) f.pairs("UFBAS2", r.UFBAS2, {.start = !r.QBAS2SET});
     f.pairs("UFZUBAS2", r.UFZUBAS2, {.commit = 3, .start = !r.QBAS2SET});
     // One call per sum with its position a constant, so that the commit
     // moves each pair with a load and a store.
-    [&]<size_t... K>(std::index_sequence<K...>) {
-      (f.pair(EZG_BLOCK_BALANCE_ORDER[K], r.BALANCE[EZG_BLOCK_BALANCE[K]]), ...);
-    }(std::make_index_sequence<EZG_NBALANCE>{});
+    if (!blocks_moved) {
+      [&]<size_t... K>(std::index_sequence<K...>) {
+        (f.pair(EZG_BLOCK_BALANCE_ORDER[K], r.BALANCE[EZG_BLOCK_BALANCE[K]]), ...);
+      }(std::make_index_sequence<EZG_NBALANCE>{});
+    }
     f.pair("r4Irr", r.r4Irr);
     // The liquid water of the step feeds the depressions in the next one.
     f.pair("WIN", r.WIN, {.optional = true});

@@ -2,8 +2,10 @@
 // block in the system-state file.
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
+#include "core/lanes.h"
 #include "elements/catchment/catchment.h"
 #include "elements/catchment/catchment_pairs.h"
 #include "elements/catchment/catchment_results.h"
@@ -22,8 +24,69 @@ bool with_hydrotopes(const EZG_RECORD& r) {
 
 }  // namespace
 
+namespace {
+
+// The commit in two forms: pair by pair through the list, and, where the
+// processor has AVX, with the pairs that lie one after the other in the
+// record moved several at a time by duplicating the new half of each pair
+// into the old (four single or two double pairs per register), the rest
+// through the list. Both move the same bits.
+static_assert(offsetof(EZG_RECORD, UiS) == offsetof(EZG_RECORD, ETa) + 8 * sizeof(DoublePair) &&
+                  offsetof(EZG_RECORD, Inc) == offsetof(EZG_RECORD, ETa) + sizeof(DoublePair) &&
+                  offsetof(EZG_RECORD, Exx) == offsetof(EZG_RECORD, ETa) + 7 * sizeof(DoublePair) &&
+                  sizeof(DoublePair) == 2 * sizeof(double),
+              "the sums ETa to UiS lie one after the other");
+static_assert(offsetof(EZG_RECORD, SUNVAB) == offsetof(EZG_RECORD, SVAB) + sizeof(Float3Pair) &&
+                  sizeof(Float3Pair) == 6 * sizeof(float) && sizeof(Float53Pair) == 30 * sizeof(float),
+              "the depressions' pairs lie one after the other");
+static_assert(offsetof(EZG_RECORD, UFINT2) == offsetof(EZG_RECORD, UFINT) + sizeof(Float5Pair) &&
+                  offsetof(EZG_RECORD, UFBAS) == offsetof(EZG_RECORD, UFINT) + 2 * sizeof(Float5Pair) &&
+                  offsetof(EZG_RECORD, UFBAS2) == offsetof(EZG_RECORD, UFINT) + 3 * sizeof(Float5Pair) &&
+                  sizeof(Float5Pair) == 10 * sizeof(float),
+              "the subsurface cascades' storages lie one after the other");
+
+#if QX_LANES_X86
+QX_LANES_AVX_BEGIN
+// Old half := new half of the blocks of pairs the list leaves out with
+// `blocks_moved`.
+void move_blocks_wide(EZG_RECORD& r) {
+  double* const sums = &r.ETa[0];  // ETa to UiS: 9 pairs
+  for (size_t i = 0; i < 16; i += 4) lanes::wide::duplicate_firsts_avx(sums + i);
+  sums[17] = sums[16];
+  double* const balance = &r.BALANCE[0][0];  // 21 pairs
+  for (size_t i = 0; i < 40; i += 4) lanes::wide::duplicate_firsts_avx(balance + i);
+  balance[41] = balance[40];
+  float* const depressions = &r.SVAB[0][0];  // SVAB, SUNVAB: 6 pairs
+  lanes::wide::duplicate_firsts8_avx(depressions);
+  lanes::wide::duplicate_firsts(depressions + 8);
+  float* const surface = &r.UFFLA[0][0][0];  // 15 pairs
+  for (size_t i = 0; i < 24; i += 8) lanes::wide::duplicate_firsts8_avx(surface + i);
+  lanes::wide::duplicate_firsts(surface + 24);
+  surface[29] = surface[28];
+  float* const subsurface = &r.UFINT[0][0];  // UFINT, UFINT2, UFBAS, UFBAS2: 20 pairs
+  for (size_t i = 0; i < 40; i += 8) lanes::wide::duplicate_firsts8_avx(subsurface + i);
+}
+QX_LANES_AVX_END
+#else
+void move_blocks_wide(EZG_RECORD&) {}  // never taken: no processor without x86 has AVX
+#endif
+
+bool g_ezg_commit_wide = lanes::has_avx();
+
+}  // namespace
+
+bool ezg_commit_use_wide(bool wide) {
+  g_ezg_commit_wide = wide && lanes::has_avx();
+  return g_ezg_commit_wide;
+}
+
 void EZG_COMMIT(EZG_RECORD& r) {
-  state_pairs_commit<EzgStatePairs>(r);
+  if (g_ezg_commit_wide) {
+    move_blocks_wide(r);
+    state_pairs_commit<EzgStatePairs>(r, true);
+  } else {
+    state_pairs_commit<EzgStatePairs>(r);
+  }
   // The step shifts the daily sums from their committed copy, so that a
   // repeated pass shifts from the same values as the first.
   r.VRGOLD = r.VRG;

@@ -35,6 +35,9 @@ int32_t EZG_STATEVALUES(int32_t idobj, std::span<float> values);
 // Old half := new half of every state pair of the record, including the
 // daily sums of the antecedent precipitation.
 void EZG_COMMIT(EZG_RECORD& r);
+// Whether the commit moves pairs several at a time in the processor's wide
+// registers (on where the processor has AVX); returns what it now does.
+bool ezg_commit_use_wide(bool wide);
 // End of a time step, after its final pass: the commit, the commit of the
 // catchment's hydrotopes, and with `state_file` set the catchment's block.
 // The two further values belong to the step results and are not used.

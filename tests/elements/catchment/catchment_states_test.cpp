@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "elements/catchment/catchment_step.h"
 #include "elements/hydrotope/crop_water.h"
 #include "elements/hydrotope/hydrotope_fixture.h"
+#include "tests/core/lane_values.h"
 #include "network/element_container.h"
 #include "network/system_state_file.h"
 
@@ -150,6 +153,56 @@ TEST_F(CatchmentStates, CommitCopiesEveryNewHalfToTheOldOne) {
   ASSERT_TRUE(EZG_STATE_WRITE(1, false, 0.0, 0.0));
   EXPECT_EQ(r.UFBAS2[4], before.UFBAS2[4]);
   EXPECT_EQ(r.BALANCE[20], before.BALANCE[20]);
+}
+
+// Both forms of the commit (several pairs per register where the processor
+// has AVX, pair by pair through the list) give the same bits in every value
+// the record keeps in halves, committed or not (the second and third
+// cascade column of UFVG, the storages beyond the third of an inflow record
+// and the deep base-flow storage stay), over values of the seeded generator.
+TEST_F(CatchmentStates, BothFormsOfTheCommitMoveTheSameBits) {
+  EZG_RECORD& r = catchment();
+  const auto each_value = [&](const std::function<void(float&)>& f4, const std::function<void(double&)>& f8) {
+    for_each_block_value(r, f4, f8);
+    for (FloatPair* p : {&r.WIN, &r.Sbas2})
+      for (float& v : *p) f4(v);
+    for (float& v : r.VRG) f4(v);
+    for (float& v : r.VRGOLD) f4(v);
+  };
+  const auto bits = [&] {
+    std::vector<uint64_t> out;
+    each_value([&](float& v) { out.push_back(lane_values::fbits(v)); },
+               [&](double& v) { out.push_back(lane_values::dbits(v)); });
+    return out;
+  };
+  lane_values::Values gen;
+  for (int round = 0; round < 200; ++round) {
+    each_value([&](float& v) { v = gen.next_float(); }, [&](double& v) { v = gen.next_double(); });
+    const std::vector<uint64_t> before = bits();
+    std::vector<std::vector<uint64_t>> after;
+    for (const bool wide : {false, true}) {
+      if (wide && !ezg_commit_use_wide(true)) GTEST_SKIP() << "no AVX on this processor";
+      ezg_commit_use_wide(wide);
+      size_t k = 0;
+      each_value([&](float& v) { std::memcpy(&v, &before[k++], sizeof v); },
+                 [&](double& v) { std::memcpy(&v, &before[k++], sizeof v); });
+      const FloatPair sbas2 = r.Sbas2;
+      const Float53Pair ufvg = r.UFVG;
+      const Float5Pair ufzubas = r.UFZUBAS;
+      ASSERT_TRUE(EZG_STATE_WRITE(1, false, 0.0, 0.0));
+      after.push_back(bits());
+      // What stays keeps its bits; a moved pair's old half has its new one's.
+      for (size_t h = 0; h < 2; ++h) ASSERT_EQ(lane_values::fbits(r.Sbas2[h]), lane_values::fbits(sbas2[h]));
+      for (size_t i = 0; i < 5; ++i)
+        for (size_t c = 1; c < 3; ++c) ASSERT_EQ(lane_values::fbits(r.UFVG[i][c][1]), lane_values::fbits(ufvg[i][c][1]));
+      for (size_t i = 3; i < 5; ++i) ASSERT_EQ(lane_values::fbits(r.UFZUBAS[i][1]), lane_values::fbits(ufzubas[i][1]));
+      ASSERT_EQ(lane_values::dbits(r.BALANCE[20][1]), lane_values::dbits(r.BALANCE[20][0]));
+      ASSERT_EQ(lane_values::fbits(r.UFBAS2[4][1]), lane_values::fbits(r.UFBAS2[4][0]));
+    }
+    ezg_commit_use_wide(true);
+    ASSERT_EQ(after[0].size(), after[1].size());
+    for (size_t k = 0; k < after[0].size(); ++k) ASSERT_EQ(after[0][k], after[1][k]) << "value " << k;
+  }
 }
 
 TEST_F(CatchmentStates, IndexOutsideTheCatchmentsIsNoCatchment) {
