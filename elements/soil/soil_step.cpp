@@ -658,11 +658,19 @@ bool downward_pass(Pass& p) {
       }
       c[0] = 0.0 + p.QL[k];
       c[1] = x;
-      c[5] = b[4];
     }
-    c[4] = b[3];
-    c[6] = L == 2 ? std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4])) : b[5];
-    c[7] = b[6];
+    // The basic scales taken as they are, two or four at a time (the same
+    // bits).
+    if (L == 1) {
+      c[4] = b[3];
+      std::memcpy(&c[6], &b[5], 2 * sizeof(double));
+    } else if (L == 2) {
+      std::memcpy(&c[4], &b[3], 2 * sizeof(double));
+      c[6] = std::max(0.0, p.Tp - std::fabs(s.PROZRATE[0][4]));
+      c[7] = b[6];
+    } else {
+      std::memcpy(&c[4], &b[3], 4 * sizeof(double));
+    }
     if (!kPlain && p.bffktout) write_tables(p, L);
     if (!solve(p, L, !kPlain && explicit_down(option, L, restricted, p))) return false;
     if (L == 1 && p.limited && (std::fabs(s.PROZ[0]) > p.Pr || in.fixed_input)) {
