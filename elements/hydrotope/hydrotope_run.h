@@ -172,10 +172,19 @@ struct HydrotopeRunState {
   };
   std::vector<Committed> committed;  // index = container slot
   // Each computed record's land use, resolved at the start of the run: the
-  // record and its slot in the land-use container (0-based).
+  // record and its slot in the land-use container (0-based). With them the
+  // values of the date the hydrotope step took last and every input they
+  // were taken for, by their bits: the date, the step's stamp (0: none
+  // taken), the record's run values and the land use's values from its
+  // roughness on (its cycle numbers among them).
   struct LandUseOf {
     LNZ_RECORD* record = nullptr;
     size_t slot = 0;
+    LnzDate date{};
+    LnzRunValues in{};
+    uint64_t stamp = 0;
+    std::array<uint64_t, 4> land_use{};
+    LnzDateParams values{};
   };
   std::vector<LandUseOf> land_use_record;  // index = container slot
   // Work arrays of the crop-water output, kept between calls.

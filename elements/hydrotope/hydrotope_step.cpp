@@ -102,15 +102,18 @@ void plain_input(const EflStepArgs& a, BfStepInput& in) {
 // own run values, as the catchment's step finds them: the records that
 // have both.
 struct StepLandUse {
-  const HydrotopeRunState::LandUseOf* of = nullptr;
+  HydrotopeRunState::LandUseOf* of = nullptr;
   const LnzRunValues* values = nullptr;
   size_t n = 0;
   LnzDate date{};
   LnzStepKey key;  // the land uses' kept values of the step
+  // What the values a hydrotope takes are kept for: the cycles' generation
+  // plus one where the step keeps values, 0 where it keeps none.
+  uint64_t stamp = 0;
 };
 
 StepLandUse step_land_use(const EflStepArgs& a) {
-  const HydrotopeRunState& run = hydrotope_run_state();
+  HydrotopeRunState& run = hydrotope_run_state();
   StepLandUse u;
   u.of = run.land_use_record.data();
   u.values = run.land_use.data();
@@ -118,20 +121,71 @@ StepLandUse step_land_use(const EflStepArgs& a) {
   u.date = LnzDate{a.month, a.day, a.weekday};
   // No cycle changes within the catchment's step.
   u.key = lnz_step_key();
+  u.stamp = u.key.keep ? u.key.generation + 1 : 0;
   return u;
 }
 
+// The land use's values that its values of a date depend on beside the
+// date and the run values, as four 64-bit words: the roughness and the
+// depletion fraction, then the cycle numbers with the bulk-density shift
+// among them (up to the end of the record).
+static_assert(offsetof(LNZ_RECORD, PTAW) == offsetof(LNZ_RECORD, KST) + 4 &&
+                  offsetof(LNZ_RECORD, LAI_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 4 &&
+                  offsetof(LNZ_RECORD, BD_SHIFT) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 8 &&
+                  offsetof(LNZ_RECORD, FAKTOR1_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 12 &&
+                  offsetof(LNZ_RECORD, FAKTOR2_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 16 &&
+                  offsetof(LNZ_RECORD, WE_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 20 &&
+                  offsetof(LNZ_RECORD, WE_JGG) + 4 == sizeof(LNZ_RECORD) &&
+                  offsetof(LnzRunValues, LAI) == offsetof(LnzRunValues, WE) + 4,
+              "the land use's inputs lie side by side");
+std::array<uint64_t, 4> land_use_words(const LNZ_RECORD& r) {
+  constexpr size_t c = offsetof(LNZ_RECORD, BEDGRAD_JGG);
+  return {lnz_pair_at(r, offsetof(LNZ_RECORD, KST)), lnz_pair_at(r, c), lnz_pair_at(r, c + 8),
+          lnz_pair_at(r, c + 16)};
+}
+
 // The land-use values of the date for record h: its own run copy when the
-// start made one, else the land use as the run holds it.
-bool land_use_values(const StepLandUse& u, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a, LnzDateParams& p) {
+// start made one, else the land use as the run holds it; nullptr when the
+// land use cannot be read. A hydrotope of a resolved land use takes the
+// values it took last again where every input is the same (the other
+// steps of a day): they are the values the look-up gives, and the land
+// use's current values are set from them as the look-up sets them.
+// Otherwise the look-up forms them and they are kept. `spare` holds the
+// values of a land use the start did not resolve.
+const LnzDateParams* land_use_values(const StepLandUse& u, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
+                                     LnzDateParams& spare) {
   const size_t i = at(ih);
   if (i < u.n && u.of[i].record != nullptr) {
-    LNZ_GETPARAMS(*u.of[i].record, u.of[i].slot, u.values[i], u.date, u.key, p);
-    return true;
+    HydrotopeRunState::LandUseOf& of = u.of[i];
+    LNZ_RECORD& r = *of.record;
+    const LnzRunValues& v = u.values[i];
+    const std::array<uint64_t, 4> words = land_use_words(r);
+    if (u.stamp != 0 &&
+        ((lnz_pair(&of.date.month) ^ lnz_pair(&u.date.month)) | (of.stamp ^ u.stamp) |
+         static_cast<uint64_t>(std::bit_cast<uint32_t>(of.date.weekday) ^ std::bit_cast<uint32_t>(u.date.weekday)) |
+         (lnz_pair(&of.in.WE) ^ lnz_pair(&v.WE)) |
+         static_cast<uint64_t>(std::bit_cast<uint32_t>(of.in.BEDGRAD) ^ std::bit_cast<uint32_t>(v.BEDGRAD)) |
+         (of.land_use[0] ^ words[0]) | (of.land_use[1] ^ words[1]) | (of.land_use[2] ^ words[2]) |
+         (of.land_use[3] ^ words[3])) == 0) {
+      const LnzDateParams& p = of.values;
+      if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = p.faktor1;
+      if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = p.faktor2;
+      if (r.WE_JGG > 0) r.WE_AKT = p.we;
+      return &p;
+    }
+    LNZ_GETPARAMS(r, of.slot, v, u.date, u.key, of.values);
+    of.date = u.date;
+    of.in = v;
+    of.stamp = u.stamp;
+    of.land_use = words;
+    return &of.values;
   }
   int32_t bd_shift = 0;
-  return LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2, bd_shift,
-                       p.ptaw, p.we, &p.kst);
+  LnzDateParams& p = spare;
+  if (!LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2, bd_shift,
+                     p.ptaw, p.we, &p.kst))
+    return nullptr;
+  return &p;
 }
 
 // The console line of a hydrotope computed: "+", 17 blanks, the key in 8
@@ -282,13 +336,14 @@ struct StepRates {
   double pnet = 0.0, pinflow = 0.0;  // [mm] the catchment's pnet and pinflow
   bool testout = false;
   StepLandUse land_use;
+  LnzDateParams* spare_land_use = nullptr;  // the values of a land use the start did not resolve
   // [-] the deep share of percolation of catchment i at [i - 1]
   const float* bas2_fraction = nullptr;
   size_t bas2_n = 0;
 };
 
 // The values of one hydrotope's step that pass between its phases. Left
-// unset but the land use's: the step sets each before it reads it.
+// unset: the step sets each before it reads it.
 struct HydrotopeWork {
   std::array<float, 3> f;     // [-] the layers' uptake factors
   std::array<double, 3> dup;  // [mm] layer inflows of the upstream hydrotopes
@@ -296,7 +351,7 @@ struct HydrotopeWork {
   // The land use of the date: interception capacity, leaf-area index,
   // coverage, crop coefficients (faktor1, faktor2), depletion fraction,
   // root depth (we) and kst.
-  LnzDateParams lu{};
+  const LnzDateParams* lu;
   double EPC, ECR;       // [mm], [mm/h] crop evapotranspiration
   size_t nl;             // layers
   float frac_bas2;       // [-] deep share of percolation
@@ -330,9 +385,10 @@ void hydrotope_inputs(const EflStepArgs& a, int32_t iefl, EFL_RECORD& h, Hydroto
 // use cannot be read.
 template <bool Plain>
 bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
-  if (!land_use_values(q.land_use, iefl, h, a, w.lu)) return false;
-  h.PTAW = w.lu.ptaw;
-  const std::array<float, 2> crop = CWR_TIMES2(q.EP, q.EPR, w.lu.faktor1);
+  w.lu = land_use_values(q.land_use, iefl, h, a, *q.spare_land_use);
+  if (w.lu == nullptr) return false;
+  h.PTAW = w.lu->ptaw;
+  const std::array<float, 2> crop = CWR_TIMES2(q.EP, q.EPR, w.lu->faktor1);
   w.EPC = crop[0];
   w.ECR = crop[1];
   w.nl = at(std::clamp(h.NLAYER, 0, EFL_MAXLAYER));
@@ -357,7 +413,7 @@ bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork
   }
   if (in.lateral_switch) w.lateral_taken = 1.0;
   double er = 0.0, s1 = 0.0, u = 0.0;
-  const double th = hyo_storage_balance_e(q.T, q.ET, w.lu.maxintc, w.lu.bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
+  const double th = hyo_storage_balance_e(q.T, q.ET, w.lu->maxintc, w.lu->bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
   h.INTC[0] = s1;
   w.thd = th * q.T;
   h.ETINTC = u * q.T;
@@ -368,8 +424,8 @@ bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork
   in.P = a.dexcess;
   in.Q = std::max(0.0, q.T * q.EPR - h.ETINTC);
   in.R = q.T * er;
-  in.coverage = std::max(10.0f, w.lu.bedgrad);
-  in.lai = w.lu.lai;
+  in.coverage = std::max(10.0f, w.lu->bedgrad);
+  in.lai = w.lu->lai;
   in.BF = &h.BF;
   if (!BF_STEP(in, out)) return false;
   h.RUNOFF = out.surface_excess;
@@ -409,7 +465,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     if (in.lateral_switch) w.lateral_taken += g.SHARE;
     double er = 0.0, s1 = 0.0, u = 0.0;
     const double th =
-        hyo_storage_balance_e(q.T, q.ET, w.lu.maxintc, w.lu.bedgrad, q.PR + irrr, w.ECR, g.INTSTORE[1], er, s1, u);
+        hyo_storage_balance_e(q.T, q.ET, w.lu->maxintc, w.lu->bedgrad, q.PR + irrr, w.ECR, g.INTSTORE[1], er, s1, u);
     g.INTSTORE[0] = s1;
     w.thd = th * q.T;
     g.INC = u * q.T;
@@ -425,8 +481,8 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     in.P = a.dexcess;
     in.Q = std::max(0.0, q.T * q.EPR - g.INC);
     in.R = erest;
-    in.coverage = std::max(10.0f, w.lu.bedgrad);
-    in.lai = w.lu.lai;
+    in.coverage = std::max(10.0f, w.lu->bedgrad);
+    in.lai = w.lu->lai;
     in.BF = &bf;
     if (!BF_STEP(in, out)) return false;
     for (size_t l = 0; l < nl && l < g.BF.size(); ++l) g.BF[l][0] = bf[l][0];
@@ -448,7 +504,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     h.DBAS2 += ws * g.OUT[5] * static_cast<double>(w.frac_bas2);
     if (irrigate) {
       if (j == h.ICWR) {
-        IRR_THRESHOLDS(*h.IRRPTR, g, a.pbrutto, q.EP, w.EPC, w.lu.faktor1, w.lu.faktor2, h.PTAW, w.lu.we,
+        IRR_THRESHOLDS(*h.IRRPTR, g, a.pbrutto, q.EP, w.EPC, w.lu->faktor1, w.lu->faktor2, h.PTAW, w.lu->we,
                        first3(h.DICKE), first3(h.WP), first3(h.FK), first3(h.GPV));
       } else {
         CWR_CLEARDEMAND(g);
@@ -536,7 +592,7 @@ template <bool Plain>
 void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork& w, double& runoff_sum) {
   const double share = h.AEFRAC;
   if (with_network<Plain>(a)) {
-    EFL_ROUTE(h, a.kensys, a.aktdatum, w.lu.kst, static_cast<float>(w.EPC), a.qzuexternal, w.qsurfup);
+    EFL_ROUTE(h, a.kensys, a.aktdatum, w.lu->kst, static_cast<float>(w.EPC), a.qzuexternal, w.qsurfup);
     if (h.LOUTLET) {
       const float uf = EFL_UNITFACTOR(iefl, 1);
       a.qoutsurf = h.SURFACEFLOW[0];
@@ -652,7 +708,9 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
   const HydrotopeState& hs = hydrotope_state();
   HydrotopeRunState& run = hydrotope_run_state();
+  LnzDateParams spare_land_use;
   StepRates q;
+  q.spare_land_use = &spare_land_use;
   q.T = a.dt / 3600.0;
   // The decay of the step length as last formed, by the bits of T.
   if (!run.decay_formed || std::bit_cast<uint64_t>(run.decay_T) != std::bit_cast<uint64_t>(q.T)) {
