@@ -159,14 +159,14 @@ const LnzDateParams* land_use_values(const StepLandUse& u, int32_t ih, const EFL
     HydrotopeRunState::LandUseOf& of = u.of[i];
     LNZ_RECORD& r = *of.record;
     const LnzRunValues& v = u.values[i];
-    const std::array<uint64_t, 4> words = land_use_words(r);
+    const std::array<uint64_t, 4> now = land_use_words(r);
     if (u.stamp != 0 &&
         ((lnz_pair(&of.date.month) ^ lnz_pair(&u.date.month)) | (of.stamp ^ u.stamp) |
          static_cast<uint64_t>(std::bit_cast<uint32_t>(of.date.weekday) ^ std::bit_cast<uint32_t>(u.date.weekday)) |
          (lnz_pair(&of.in.WE) ^ lnz_pair(&v.WE)) |
          static_cast<uint64_t>(std::bit_cast<uint32_t>(of.in.BEDGRAD) ^ std::bit_cast<uint32_t>(v.BEDGRAD)) |
-         (of.land_use[0] ^ words[0]) | (of.land_use[1] ^ words[1]) | (of.land_use[2] ^ words[2]) |
-         (of.land_use[3] ^ words[3])) == 0) {
+         (of.land_use[0] ^ now[0]) | (of.land_use[1] ^ now[1]) | (of.land_use[2] ^ now[2]) |
+         (of.land_use[3] ^ now[3])) == 0) {
       const LnzDateParams& p = of.values;
       if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = p.faktor1;
       if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = p.faktor2;
@@ -177,7 +177,9 @@ const LnzDateParams* land_use_values(const StepLandUse& u, int32_t ih, const EFL
     of.date = u.date;
     of.in = v;
     of.stamp = u.stamp;
-    of.land_use = words;
+    // The look-up writes no input of the values (the inputs formed again,
+    // as they are after it).
+    of.land_use = land_use_words(r);
     return &of.values;
   }
   int32_t bd_shift = 0;

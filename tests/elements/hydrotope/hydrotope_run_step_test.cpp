@@ -495,6 +495,59 @@ TEST_F(HydrotopeStep, LandUseValuesOfTheDayFollowEveryChange) {
   cycles_reset();
 }
 
+// A hydrotope takes the land-use values it took last again only while
+// every input of them is as it was: after a change of one input the step
+// gives the bits of a step that looks the values up anew (its kept values
+// emptied), and they differ from those before the change. The inputs: the
+// hydrotope's own leaf-area index (its run values), the land use's
+// depletion fraction and its leaf-area cycle (1.5 the year round).
+TEST_F(HydrotopeStep, LandUseValuesTakenAgainFollowEveryInput) {
+  cycles_reset();
+  ASSERT_TRUE(GG_ALLOCATE(GG_KIND_JGG(), 1));
+  const std::vector<int32_t> days{1, 1}, months{1, 7};
+  ASSERT_TRUE(JGG_CREATE(GG_FREESLOT(GG_KIND_JGG()), 9, 2, 2, days, months, std::vector<float>{1.5f, 1.5f}));
+  struct Case {
+    const char* input;
+    void (*change)(HydrotopeRunState&, size_t, LNZ_RECORD&);
+  };
+  const Case cases[] = {
+      {"own leaf-area index", [](HydrotopeRunState& run, size_t i, LNZ_RECORD&) { run.land_use[i].LAI *= 2.0f; }},
+      {"depletion fraction", [](HydrotopeRunState&, size_t, LNZ_RECORD& r) { r.PTAW = 0.9f; }},
+      {"leaf-area cycle", [](HydrotopeRunState&, size_t, LNZ_RECORD& r) { r.LAI_JGG = 9; }},
+  };
+  catchment();
+  HydrotopeRunState& run = hydrotope_run_state();
+  const size_t i = static_cast<size_t>(first_);
+  ASSERT_LT(i, run.land_use_record.size());
+  ASSERT_NE(run.land_use_record[i].record, nullptr);
+  run_context_fill().step_no = 1;
+  // The record's values and the depletion fraction it took.
+  const auto values = [&] {
+    std::vector<double> v = record_values(*EFL_GET(first_));
+    v.push_back(EFL_GET(first_)->PTAW);
+    return v;
+  };
+  const auto step_anew = [&] {
+    run.land_use_record[i] = {run.land_use_record[i].record, run.land_use_record[i].slot};
+    EflStepArgs a = step();
+    EXPECT_TRUE(EFL_STEP(a));
+    return values();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::vector<double> before = step_anew();
+    ASSERT_NE(run.land_use_record[i].stamp, 0u);  // the values are kept
+    c.change(run, i, *run.land_use_record[i].record);
+    EflStepArgs a = step();
+    ASSERT_TRUE(EFL_STEP(a));
+    const std::vector<double> taken = values();
+    EXPECT_EQ(taken, step_anew());
+    EXPECT_NE(taken, before);
+  }
+  run_context_fill().step_no = 0;
+  cycles_reset();
+}
+
 // The catchment's layer statistics after a step: per layer the area-weighted
 // moisture, water (moisture times thickness), (BF - WP) / (FK - WP) and
 // (BF - WP) / (GPV - WP), each ratio clamped to 0..1 and 1 or 0 by BF > WP
