@@ -141,6 +141,12 @@ void EFL_LAYERRANGE(int32_t r, bool all_layers, int32_t& first, int32_t& last);
 // field capacity, at most the calibrated pore volume (warning 202 above it).
 void EFL_STARTMOISTURE(std::string_view key, int32_t r, int32_t l, double f);
 
+// The values of a land use at a date that the hydrotope step takes from
+// its look-up (LnzDateParams) beside the land use's fixed ones.
+struct LandUseDay {
+  float maxintc = 0.0f, lai = 0.0f, bedgrad = 0.0f, faktor1 = 1.0f, faktor2 = 1.0f, we = 0.0f;
+};
+
 struct HydrotopeRunState {
   // The values each record was built with, taken at its first run start.
   struct Built {
@@ -173,20 +179,29 @@ struct HydrotopeRunState {
   std::vector<Committed> committed;  // index = container slot
   // Each computed record's land use, resolved at the start of the run: the
   // record and its slot in the land-use container (0-based). With them the
-  // values of the date the hydrotope step took last and every input they
-  // were taken for, by their bits: the date, the step's stamp (0: none
-  // taken), the record's run values and the land use's values from its
-  // roughness on (its cycle numbers among them).
-  struct LandUseOf {
+  // values of the date the hydrotope step took last, the pass of the land
+  // uses' values they were taken in (0: none taken; see LandUsePass) and
+  // the land use's cycle numbers then: the rest of what they depend on, the
+  // record's own run values, the start sets with this entry. One cache
+  // line each.
+  struct alignas(64) LandUseOf {
     LNZ_RECORD* record = nullptr;
-    size_t slot = 0;
-    LnzDate date{};
-    LnzRunValues in{};
-    uint64_t stamp = 0;
-    std::array<uint64_t, 4> land_use{};
-    LnzDateParams values{};
+    uint64_t pass = 0;
+    std::array<int32_t, 5> cycles{};  // LAI, BEDGRAD, FAKTOR1, FAKTOR2, WE
+    LandUseDay day{};
+    uint32_t slot = 0;
   };
+  static_assert(sizeof(LandUseOf) == 64);
   std::vector<LandUseOf> land_use_record;  // index = container slot
+  // The pass of the land uses' values of the last catchment step that kept
+  // them: the date and the cycles' generation it was for. A step of another
+  // date or generation starts a new pass, numbered on from the last
+  // number given out (numbers are never given out again).
+  struct LandUsePass {
+    uint64_t pass = 0;  // 0: none yet
+    LnzDate date{};
+    uint64_t generation = 0;
+  } land_use_pass;
   // Work arrays of the crop-water output, kept between calls.
   std::vector<FixedText<15>> work_txt, work_units;
   std::vector<float> work_values;

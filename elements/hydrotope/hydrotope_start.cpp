@@ -175,7 +175,11 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
   g_run.committed[at(ir)] = HydrotopeRunState::Committed{};
   // The land use is looked up once here; the step reads the record.
   const int32_t land_use = LNZ_INDEX(r.ILNZ);
-  g_run.land_use_record[at(ir)] = {LNZ_BYINDEX(land_use), static_cast<size_t>(std::max(land_use - 1, 0))};
+  // Nothing taken yet of its values of a date.
+  HydrotopeRunState::LandUseOf& of = g_run.land_use_record[at(ir)];
+  of = HydrotopeRunState::LandUseOf{};
+  of.record = LNZ_BYINDEX(land_use);
+  of.slot = static_cast<uint32_t>(std::max(land_use - 1, 0));
   r.RUNOFF = r.EXCESS = r.ETACT = r.EVASOIL = r.TRANSP = 0.0;
   r.DINT1 = r.DINT2 = r.DBAS1 = r.DBAS2 = 0.0;
   r.DICKESUM = 0.0f;

@@ -107,10 +107,12 @@ struct StepLandUse {
   size_t n = 0;
   LnzDate date{};
   LnzStepKey key;  // the land uses' kept values of the step
-  // What the values a hydrotope takes are kept for: the cycles' generation
-  // plus one where the step keeps values, 0 where it keeps none.
-  uint64_t stamp = 0;
+  uint64_t pass = 0;  // the pass of the values taken in the step (0: none kept)
 };
+
+// The last pass number given out: never given out again, whatever runs
+// follow.
+uint64_t g_land_use_passes = 0;
 
 StepLandUse step_land_use(const EflStepArgs& a) {
   HydrotopeRunState& run = hydrotope_run_state();
@@ -121,73 +123,63 @@ StepLandUse step_land_use(const EflStepArgs& a) {
   u.date = LnzDate{a.month, a.day, a.weekday};
   // No cycle changes within the catchment's step.
   u.key = lnz_step_key();
-  u.stamp = u.key.keep ? u.key.generation + 1 : 0;
+  if (u.key.keep) {
+    HydrotopeRunState::LandUsePass& last = run.land_use_pass;
+    if (last.pass == 0 || last.generation != u.key.generation || last.date.month != u.date.month ||
+        last.date.day != u.date.day || last.date.weekday != u.date.weekday)
+      last = {++g_land_use_passes, u.date, u.key.generation};
+    u.pass = last.pass;
+  }
   return u;
 }
 
-// The land use's values that its values of a date depend on beside the
-// date and the run values, as four 64-bit words: the roughness and the
-// depletion fraction, then the cycle numbers with the bulk-density shift
-// among them (up to the end of the record).
-static_assert(offsetof(LNZ_RECORD, PTAW) == offsetof(LNZ_RECORD, KST) + 4 &&
-                  offsetof(LNZ_RECORD, LAI_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 4 &&
-                  offsetof(LNZ_RECORD, BD_SHIFT) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 8 &&
-                  offsetof(LNZ_RECORD, FAKTOR1_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 12 &&
-                  offsetof(LNZ_RECORD, FAKTOR2_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 16 &&
-                  offsetof(LNZ_RECORD, WE_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 20 &&
-                  offsetof(LNZ_RECORD, WE_JGG) + 4 == sizeof(LNZ_RECORD) &&
-                  offsetof(LnzRunValues, LAI) == offsetof(LnzRunValues, WE) + 4,
-              "the land use's inputs lie side by side");
-std::array<uint64_t, 4> land_use_words(const LNZ_RECORD& r) {
-  constexpr size_t c = offsetof(LNZ_RECORD, BEDGRAD_JGG);
-  return {lnz_pair_at(r, offsetof(LNZ_RECORD, KST)), lnz_pair_at(r, c), lnz_pair_at(r, c + 8),
-          lnz_pair_at(r, c + 16)};
-}
-
-// The land-use values of the date for record h: its own run copy when the
-// start made one, else the land use as the run holds it; nullptr when the
-// land use cannot be read. A hydrotope of a resolved land use takes the
-// values it took last again where every input is the same (the other
-// steps of a day): they are the values the look-up gives, and the land
-// use's current values are set from them as the look-up sets them.
-// Otherwise the look-up forms them and they are kept. `spare` holds the
-// values of a land use the start did not resolve.
-const LnzDateParams* land_use_values(const StepLandUse& u, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
-                                     LnzDateParams& spare) {
+// The land-use values of the date for record h, with its depletion
+// fraction and roughness: its own run copy when the start made one, else
+// the land use as the run holds it; nullptr when the land use cannot be
+// read. A hydrotope of a resolved land use takes the values it took last
+// again where they were taken in the same pass (the same date and cycles'
+// generation: the other steps of a day) with the same cycle numbers: they
+// are what the look-up gives, and the land use's current values are set
+// from them as the look-up sets them. Otherwise the look-up forms them and
+// they are kept. `spare` holds the values of a land use the start did not
+// resolve.
+const LandUseDay* land_use_values(const StepLandUse& u, int32_t ih, const EFL_RECORD& h, const EflStepArgs& a,
+                                  LandUseDay& spare, float& ptaw, float& kst) {
   const size_t i = at(ih);
   if (i < u.n && u.of[i].record != nullptr) {
     HydrotopeRunState::LandUseOf& of = u.of[i];
     LNZ_RECORD& r = *of.record;
-    const LnzRunValues& v = u.values[i];
-    const std::array<uint64_t, 4> now = land_use_words(r);
-    if (u.stamp != 0 &&
-        ((lnz_pair(&of.date.month) ^ lnz_pair(&u.date.month)) | (of.stamp ^ u.stamp) |
-         static_cast<uint64_t>(std::bit_cast<uint32_t>(of.date.weekday) ^ std::bit_cast<uint32_t>(u.date.weekday)) |
-         (lnz_pair(&of.in.WE) ^ lnz_pair(&v.WE)) |
-         static_cast<uint64_t>(std::bit_cast<uint32_t>(of.in.BEDGRAD) ^ std::bit_cast<uint32_t>(v.BEDGRAD)) |
-         (of.land_use[0] ^ now[0]) | (of.land_use[1] ^ now[1]) | (of.land_use[2] ^ now[2]) |
-         (of.land_use[3] ^ now[3])) == 0) {
-      const LnzDateParams& p = of.values;
-      if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = p.faktor1;
-      if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = p.faktor2;
-      if (r.WE_JGG > 0) r.WE_AKT = p.we;
-      return &p;
+    if (u.pass != 0 &&
+        ((of.pass ^ u.pass) |
+         (lnz_pair(&of.cycles[0]) ^ lnz_join(std::bit_cast<uint32_t>(r.LAI_JGG), std::bit_cast<uint32_t>(r.BEDGRAD_JGG))) |
+         (lnz_pair(&of.cycles[2]) ^ lnz_pair_at(r, offsetof(LNZ_RECORD, FAKTOR1_JGG))) |
+         static_cast<uint64_t>(std::bit_cast<uint32_t>(of.cycles[4]) ^ std::bit_cast<uint32_t>(r.WE_JGG))) == 0) {
+      const LandUseDay& d = of.day;
+      if (r.FAKTOR1_JGG > 0) r.FAKTOR1_AKT = d.faktor1;
+      if (r.FAKTOR2_JGG > 0) r.FAKTOR2_AKT = d.faktor2;
+      if (r.WE_JGG > 0) r.WE_AKT = d.we;
+      ptaw = r.PTAW;
+      kst = r.KST;
+      return &d;
     }
-    LNZ_GETPARAMS(r, of.slot, v, u.date, u.key, of.values);
-    of.date = u.date;
-    of.in = v;
-    of.stamp = u.stamp;
-    // The look-up writes no input of the values (the inputs formed again,
-    // as they are after it).
-    of.land_use = land_use_words(r);
-    return &of.values;
+    LnzDateParams p;
+    LNZ_GETPARAMS(r, of.slot, u.values[i], u.date, u.key, p);
+    of.day = {p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2, p.we};
+    of.pass = u.pass;
+    // The look-up writes no cycle number.
+    of.cycles = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
+    ptaw = p.ptaw;
+    kst = p.kst;
+    return &of.day;
   }
-  int32_t bd_shift = 0;
-  LnzDateParams& p = spare;
-  if (!LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2, bd_shift,
-                     p.ptaw, p.we, &p.kst))
+  LnzDateParams p;
+  if (!LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2,
+                     p.bd_shift, p.ptaw, p.we, &p.kst))
     return nullptr;
-  return &p;
+  spare = {p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2, p.we};
+  ptaw = p.ptaw;
+  kst = p.kst;
+  return &spare;
 }
 
 // The console line of a hydrotope computed: "+", 17 blanks, the key in 8
@@ -338,7 +330,7 @@ struct StepRates {
   double pnet = 0.0, pinflow = 0.0;  // [mm] the catchment's pnet and pinflow
   bool testout = false;
   StepLandUse land_use;
-  LnzDateParams* spare_land_use = nullptr;  // the values of a land use the start did not resolve
+  LandUseDay* spare_land_use = nullptr;  // the values of a land use the start did not resolve
   // [-] the deep share of percolation of catchment i at [i - 1]
   const float* bas2_fraction = nullptr;
   size_t bas2_n = 0;
@@ -353,7 +345,8 @@ struct HydrotopeWork {
   // The land use of the date: interception capacity, leaf-area index,
   // coverage, crop coefficients (faktor1, faktor2), depletion fraction,
   // root depth (we) and kst.
-  const LnzDateParams* lu;
+  const LandUseDay* lu;
+  float ptaw, kst;
   double EPC, ECR;       // [mm], [mm/h] crop evapotranspiration
   size_t nl;             // layers
   float frac_bas2;       // [-] deep share of percolation
@@ -387,9 +380,9 @@ void hydrotope_inputs(const EflStepArgs& a, int32_t iefl, EFL_RECORD& h, Hydroto
 // use cannot be read.
 template <bool Plain>
 bool hydrotope_land_use(const EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD& h, HydrotopeWork& w) {
-  w.lu = land_use_values(q.land_use, iefl, h, a, *q.spare_land_use);
+  w.lu = land_use_values(q.land_use, iefl, h, a, *q.spare_land_use, w.ptaw, w.kst);
   if (w.lu == nullptr) return false;
-  h.PTAW = w.lu->ptaw;
+  h.PTAW = w.ptaw;
   const std::array<float, 2> crop = CWR_TIMES2(q.EP, q.EPR, w.lu->faktor1);
   w.EPC = crop[0];
   w.ECR = crop[1];
@@ -594,7 +587,7 @@ template <bool Plain>
 void hand_over(EflStepArgs& a, int32_t iefl, EFL_RECORD& h, const HydrotopeWork& w, double& runoff_sum) {
   const double share = h.AEFRAC;
   if (with_network<Plain>(a)) {
-    EFL_ROUTE(h, a.kensys, a.aktdatum, w.lu->kst, static_cast<float>(w.EPC), a.qzuexternal, w.qsurfup);
+    EFL_ROUTE(h, a.kensys, a.aktdatum, w.kst, static_cast<float>(w.EPC), a.qzuexternal, w.qsurfup);
     if (h.LOUTLET) {
       const float uf = EFL_UNITFACTOR(iefl, 1);
       a.qoutsurf = h.SURFACEFLOW[0];
@@ -710,7 +703,7 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   a.qoutsurf = a.qoutint1 = a.qoutint2 = a.qoutbas1 = a.qoutbas2 = 0.0f;
   const HydrotopeState& hs = hydrotope_state();
   HydrotopeRunState& run = hydrotope_run_state();
-  LnzDateParams spare_land_use;
+  LandUseDay spare_land_use;
   StepRates q;
   q.spare_land_use = &spare_land_use;
   q.T = a.dt / 3600.0;

@@ -496,24 +496,28 @@ TEST_F(HydrotopeStep, LandUseValuesOfTheDayFollowEveryChange) {
 }
 
 // A hydrotope takes the land-use values it took last again only while
-// every input of them is as it was: after a change of one input the step
-// gives the bits of a step that looks the values up anew (its kept values
-// emptied), and they differ from those before the change. The inputs: the
-// hydrotope's own leaf-area index (its run values), the land use's
-// depletion fraction and its leaf-area cycle (1.5 the year round).
-TEST_F(HydrotopeStep, LandUseValuesTakenAgainFollowEveryInput) {
+// what they come from is as it was: after a change the step gives the
+// bits of a step that looks the values up anew (its kept values emptied),
+// and they differ from those before the change. The changes, in turn: the
+// land use's depletion fraction, its leaf-area cycle (1.5 the year round)
+// and that cycle's values (2.5 the year round).
+TEST_F(HydrotopeStep, LandUseValuesTakenAgainFollowEveryChange) {
   cycles_reset();
   ASSERT_TRUE(GG_ALLOCATE(GG_KIND_JGG(), 1));
   const std::vector<int32_t> days{1, 1}, months{1, 7};
   ASSERT_TRUE(JGG_CREATE(GG_FREESLOT(GG_KIND_JGG()), 9, 2, 2, days, months, std::vector<float>{1.5f, 1.5f}));
   struct Case {
-    const char* input;
-    void (*change)(HydrotopeRunState&, size_t, LNZ_RECORD&);
+    const char* change;
+    void (*make)(LNZ_RECORD&);
   };
   const Case cases[] = {
-      {"own leaf-area index", [](HydrotopeRunState& run, size_t i, LNZ_RECORD&) { run.land_use[i].LAI *= 2.0f; }},
-      {"depletion fraction", [](HydrotopeRunState&, size_t, LNZ_RECORD& r) { r.PTAW = 0.9f; }},
-      {"leaf-area cycle", [](HydrotopeRunState&, size_t, LNZ_RECORD& r) { r.LAI_JGG = 9; }},
+      {"depletion fraction", [](LNZ_RECORD& r) { r.PTAW = 0.9f; }},
+      {"leaf-area cycle", [](LNZ_RECORD& r) { r.LAI_JGG = 9; }},
+      {"the cycle's values",
+       [](LNZ_RECORD&) {
+         const std::vector<int32_t> set{1, 1};  // both points set
+         EXPECT_TRUE(JGG_SETVALUES(9, 2, set, std::vector<double>{2.5, 2.5}));
+       }},
   };
   catchment();
   HydrotopeRunState& run = hydrotope_run_state();
@@ -528,16 +532,16 @@ TEST_F(HydrotopeStep, LandUseValuesTakenAgainFollowEveryInput) {
     return v;
   };
   const auto step_anew = [&] {
-    run.land_use_record[i] = {run.land_use_record[i].record, run.land_use_record[i].slot};
+    run.land_use_record[i].pass = 0;
     EflStepArgs a = step();
     EXPECT_TRUE(EFL_STEP(a));
     return values();
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
+    SCOPED_TRACE(c.change);
     const std::vector<double> before = step_anew();
-    ASSERT_NE(run.land_use_record[i].stamp, 0u);  // the values are kept
-    c.change(run, i, *run.land_use_record[i].record);
+    ASSERT_NE(run.land_use_record[i].pass, 0u);  // the values are kept
+    c.make(*run.land_use_record[i].record);
     EflStepArgs a = step();
     ASSERT_TRUE(EFL_STEP(a));
     const std::vector<double> taken = values();
