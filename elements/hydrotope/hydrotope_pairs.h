@@ -53,9 +53,11 @@ struct EflStatePairs {
   // `front_moved`: the commit has moved the depressions, the water passed
   // on to them, the surface level and the running sums on already (a
   // commit that moves them several at a time; see hydrotope_commit.inc).
+  // `no_subareas`: the record has no crop-water sub-areas (a commit that
+  // knows it).
   static void fields(EFL_RECORD& r, Fields& f, bool network = false, bool linear_storages = true,
-                     bool front_moved = false) {
-    const size_t nl = static_cast<size_t>(std::clamp(r.NLAYER, 0, EFL_MAXLAYER));
+                     bool front_moved = false, bool no_subareas = false) {
+    const auto layers = [&r] { return static_cast<size_t>(std::clamp(r.NLAYER, 0, EFL_MAXLAYER)); };
     // The soil moisture of the hydrotope's layers and of every sub-area; the
     // start sets it from the start moisture, and the sub-areas' move on with
     // their crop-water state. A hydrotope of three layers, the usual one,
@@ -64,9 +66,10 @@ struct EflStatePairs {
     if (r.NLAYER == 3)
       f.pairs("BF", r.BF, {.commit = 3, .start = false});
     else
-      f.pairs("BF", r.BF, {.commit = nl, .start = false});
-    for (auto& cw : r.PTRCWR)
-      if (cw) f.pairs("BFcwr", cw->BF, {.commit = 0, .start = false});
+      f.pairs("BF", r.BF, {.commit = layers(), .start = false});
+    if (!no_subareas)
+      for (auto& cw : r.PTRCWR)
+        if (cw) f.pairs("BFcwr", cw->BF, {.commit = 0, .start = false});
     f.pair("Intc", r.INTC);
     if (!front_moved) {
       f.pair("SumNied", r.SUMMENIED);
@@ -91,7 +94,7 @@ struct EflStatePairs {
       // its line: they then take what reaches them in the step, as they did.
       f.pair("DEPIN", r.DEPIN, {.optional = true, .absent = std::numeric_limits<float>::max()});
     }
-    f.hook(EflCropWaterSubareas{r, nl});
+    if (!no_subareas) f.hook(EflCropWaterSubareas{r, layers()});
     // Outside the block: the surface water level (set by the start from the
     // ground level), the flow path's storage and the linear storages, which
     // a commit leaves alone with `linear_storages` off.
