@@ -187,7 +187,7 @@ struct HydrotopeRunState {
   struct alignas(64) LandUseOf {
     LNZ_RECORD* record = nullptr;
     uint64_t pass = 0;
-    std::array<int32_t, 5> cycles{};  // LAI, BEDGRAD, FAKTOR1, FAKTOR2, WE
+    std::array<int32_t, 5> cycles{};  // BEDGRAD, LAI, FAKTOR1, FAKTOR2, WE
     LandUseDay day{};
     uint32_t slot = 0;
   };

@@ -110,6 +110,12 @@ struct StepLandUse {
   uint64_t pass = 0;  // the pass of the values taken in the step (0: none kept)
 };
 
+// The cycle numbers the kept values are compared with, two at a time
+// where they lie side by side.
+static_assert(offsetof(LNZ_RECORD, LAI_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG) + 4 &&
+                  offsetof(LNZ_RECORD, FAKTOR2_JGG) == offsetof(LNZ_RECORD, FAKTOR1_JGG) + 4,
+              "the cycle numbers' pairs lie side by side");
+
 // The last pass number given out: never given out again, whatever runs
 // follow.
 uint64_t g_land_use_passes = 0;
@@ -151,7 +157,7 @@ const LandUseDay* land_use_values(const StepLandUse& u, int32_t ih, const EFL_RE
     LNZ_RECORD& r = *of.record;
     if (u.pass != 0 &&
         ((of.pass ^ u.pass) |
-         (lnz_pair(&of.cycles[0]) ^ lnz_join(std::bit_cast<uint32_t>(r.LAI_JGG), std::bit_cast<uint32_t>(r.BEDGRAD_JGG))) |
+         (lnz_pair(&of.cycles[0]) ^ lnz_pair_at(r, offsetof(LNZ_RECORD, BEDGRAD_JGG))) |
          (lnz_pair(&of.cycles[2]) ^ lnz_pair_at(r, offsetof(LNZ_RECORD, FAKTOR1_JGG))) |
          static_cast<uint64_t>(std::bit_cast<uint32_t>(of.cycles[4]) ^ std::bit_cast<uint32_t>(r.WE_JGG))) == 0) {
       const LandUseDay& d = of.day;
@@ -167,7 +173,7 @@ const LandUseDay* land_use_values(const StepLandUse& u, int32_t ih, const EFL_RE
     of.day = {p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2, p.we};
     of.pass = u.pass;
     // The look-up writes no cycle number.
-    of.cycles = {r.LAI_JGG, r.BEDGRAD_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
+    of.cycles = {r.BEDGRAD_JGG, r.LAI_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
     ptaw = p.ptaw;
     kst = p.kst;
     return &of.day;
