@@ -299,7 +299,8 @@ constexpr size_t W = 4;
   return v;
 }
 // Three or four values read at once (the fourth lane of three the
-// record's next value, made +0).
+// record's next value, replaced by +0: a blend with zeros, which asks for
+// no mask in a register).
 [[gnu::always_inline]] inline Lanes load_in(const unsigned char* p, size_t n) {
   if (n < 3) {
     double x[2] = {};
@@ -309,7 +310,7 @@ constexpr size_t W = 4;
   Lanes x;
   std::memcpy(&x, p, sizeof x);
   if (n == 4) return x;
-  return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(x) & LaneBits{-1, -1, -1, 0});
+  return __builtin_ia32_blendpd256(Lanes{}, x, 0x7);
 }
 // The counts read as four (or three and a zero) and converted at once.
 [[gnu::always_inline]] inline Lanes signs(const int32_t* p, size_t n) { return four_signs_avx(p, n); }
@@ -333,7 +334,9 @@ constexpr size_t W = 4;
   constexpr int64_t m = INT64_MAX;
   return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & LaneBits{m, m, m, m});
 }
+// (Three lanes by a blend with zeros, as load_in.)
 [[gnu::always_inline]] inline Lanes clear_beyond(Lanes v, size_t n) {
+  if (n == 3) return __builtin_ia32_blendpd256(Lanes{}, v, 0x7);
   const LaneBits mask = {-1, n > 1 ? -1 : 0, n > 2 ? -1 : 0, n > 3 ? -1 : 0};
   return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(v) & mask);
 }

@@ -53,20 +53,23 @@ inline constexpr int32_t kLayerSubstepLimit = 5;  // a soil layer's limit of rev
 // that selects without a branch (volumes from call to call in no order
 // cost no mispredicted jumps); the empty storage's entry at or below the
 // empty volume.
+// The entry of a volume S above the empty volume by the layout's direct
+// index (a layout with cells): the points below the cell and those of the
+// cell at or below S (a NaN behind the points answers no). The cell's two
+// points are tested side by side: they ascend, so that the second lies at
+// or below S only where the first does.
+[[gnu::always_inline]] inline size_t layout_cell_entry(const StorageLayout& layout, double S) {
+  const double* points = layout.cell_points.data();
+  const size_t at = layout.cells[storage_layout_cell(layout, S)];
+  size_t entry = at;
+  entry += points[at] <= S ? 1 : 0;
+  entry += points[at + 1] <= S ? 1 : 0;
+  return entry;
+}
+
 [[gnu::always_inline]] inline size_t layout_entry(const StorageLayout& layout, double S) {
   if (!(S > kEmpty)) return layout.entries.size() - 1;
-  if (!layout.cells.empty()) {
-    // The direct index: the points below the cell and those of the cell
-    // at or below S (a NaN behind the points answers no). The cell's two
-    // points are tested side by side: they ascend, so that the second lies
-    // at or below S only where the first does.
-    const double* points = layout.cell_points.data();
-    const size_t at = layout.cells[storage_layout_cell(layout, S)];
-    size_t entry = at;
-    entry += points[at] <= S ? 1 : 0;
-    entry += points[at + 1] <= S ? 1 : 0;
-    return entry;
-  }
+  if (!layout.cells.empty()) return layout_cell_entry(layout, S);
   const double* points = layout.points.data();
   const double* base = points;
   size_t len = layout.points.size();

@@ -51,11 +51,16 @@ constinit ExpMemo g_exp_memo;
   return x;
 }
 
+// The memo's entry of argument E, whose bits are `bits`.
+[[gnu::always_inline]] inline size_t exp_memo_slot(double E, uint64_t& bits) {
+  std::memcpy(&bits, &E, sizeof bits);
+  return (bits * 0x9E3779B97F4A7C15ull) >> (64 - kExpMemoBits);
+}
+
 // exp(E), from the memo where it holds E.
 [[gnu::always_inline]] inline double exp_memo(double E) {
   uint64_t bits;
-  std::memcpy(&bits, &E, sizeof bits);
-  const size_t k = (bits * 0x9E3779B97F4A7C15ull) >> (64 - kExpMemoBits);
+  const size_t k = exp_memo_slot(E, bits);
   if (__builtin_expect(g_exp_memo.bits[k] == bits, 1)) return g_exp_memo.value[k];
   return exp_kept(k, E, bits);
 }
@@ -77,11 +82,6 @@ QX_LANES_AVX2_BEGIN
 namespace layer_quads {
 using namespace lanes::wide::layer4;
 #include "model/storage_solver_layer.inc"
-
-[[gnu::noinline]] int32_t route_layer(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
-                                      StorageResults& results) {
-  return route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
-}
 }  // namespace layer_quads
 QX_LANES_AVX2_END
 #endif
@@ -104,7 +104,7 @@ bool g_layer_quads = g_quads_supported;
 [[gnu::always_inline]] inline int32_t route_layer_taken(const StorageStep& step, const StorageTerms& terms, double& S,
                                                         double& S_end, StorageResults& results) {
 #ifdef QX_LAYER_QUADS
-  if (g_layer_quads) return layer_quads::route_layer(step, terms, S, S_end, results);
+  if (g_layer_quads) return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
 #endif
   return route_layer_pairs(step, terms, S, S_end, results);
 }
@@ -127,9 +127,8 @@ namespace {
 
 [[gnu::flatten]] int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms, double& S,
                                               double& S_end, StorageResults& results) {
-  StorageSolverState& st = g_solver;
-  if (st.SPEIOUT) return route_checked(step, terms, S, S_end, results);
-  st.substeps = 0;
+  // (Every way through the call sets the count of its sub-steps.)
+  if (g_solver.SPEIOUT) return route_checked(step, terms, S, S_end, results);
   return route_layer_taken(step, terms, S, S_end, results);
 }
 
@@ -142,7 +141,7 @@ int32_t storage_route_layer_width(int32_t width, const StorageStep& step, const 
   if (!storage_layer_width_available(width)) return -1;
   g_solver.substeps = 0;
 #ifdef QX_LAYER_QUADS
-  if (width == 4) return layer_quads::route_layer(step, terms, S, S_end, results);
+  if (width == 4) return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
 #endif
   return route_layer_pairs(step, terms, S, S_end, results);
 }

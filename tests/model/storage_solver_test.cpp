@@ -568,6 +568,43 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
   for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(other.PROZMIT[i]), bits(alone.PROZMIT[i])) << i + 1;
 }
 
+// A soil layer's call with a layout whose inflows are not a soil step's
+// one (none, or two) is handed by the form of the common case to the one
+// that takes every call: its results are still the search's, bit for bit,
+// filling and draining, from empty to beyond the last point.
+TEST_F(StorageSolver, ALayoutWithOtherInflowsGivesTheSearchsBits) {
+  const std::vector<std::vector<Fun>> sets = layout_test_sets();
+  const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
+  const auto bits = [](double v) {
+    uint64_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  for (const std::vector<double>& loads : {std::vector<double>{}, std::vector<double>{0.002, 0.3}}) {
+    for (size_t set = 0; set < sets.size(); ++set) {
+      for (const double s0 : {0.0, 7.0, 20.0, 99.5, 333.3, 499.9, 650.0}) {
+        Storage a(loads, sets[set], signs), b(loads, sets[set], signs);
+        a.kind = b.kind = 20;
+        StorageLayout layout;
+        ASSERT_TRUE(storage_layout_make(layout, 7, b.ANZSTZ, b.tables));
+        ASSERT_TRUE(storage_layout_add_values(layout, b.tables));
+        b.layout = &layout;
+        const int32_t rc_a = a.route(s0);
+        const int32_t steps_a = storage_solver_state().substeps;
+        const std::string at =
+            "inflows " + std::to_string(loads.size()) + " set " + std::to_string(set) + " start " + std::to_string(s0);
+        ASSERT_EQ(rc_a, b.route(s0)) << at;
+        EXPECT_EQ(steps_a, storage_solver_state().substeps) << at;
+        EXPECT_EQ(a.limit, b.limit) << at;
+        for (const auto& [x, y] : {std::pair{a.S_end, b.S_end}, {a.S, b.S}, {a.residual, b.residual},
+                                   {a.fun_sum, b.fun_sum}, {a.load_sum, b.load_sum}})
+          EXPECT_EQ(bits(x), bits(y)) << at;
+        for (size_t i = 0; i < 7; ++i) EXPECT_EQ(bits(a.PROZMIT[i]), bits(b.PROZMIT[i])) << at << " function " << i + 1;
+      }
+    }
+  }
+}
+
 // The soil layer's form with a layout in four lanes (where the processor
 // has them) against the form in two, on the same calls: every layout set,
 // inflows from none to one that crosses many intervals, starts empty, on
