@@ -465,7 +465,10 @@ bool step_layer_parameters(const BfStepInput& in, const BfStepInput::MonthValues
   if (o0 == nullptr || m.generation == 0) return form_layer_parameters<NL, false>(in, m, maxinf, nullptr);
   const size_t h = static_cast<size_t>(o0->hydrotope) - 1;
   if (h >= g_kept_n) return form_and_keep<NL>(in, m, maxinf, grow_kept(o0->hydrotope));
-  KeptParameters* kept = g_kept_at + h;
+  // The store's records lie on their alignment (the vector's allocation
+  // keeps it): the key is compared with aligned loads.
+  KeptParameters* kept =
+      static_cast<KeptParameters*>(__builtin_assume_aligned(g_kept_at + h, alignof(KeptParameters)));
   if (!key_holds(kept->key, in, m.generation, NL)) return form_and_keep<NL>(in, m, maxinf, kept);
   SoilStepState& s = g_step;
   const BfMoistureTable& bf = *in.BF;
