@@ -22,10 +22,34 @@ inline float storage_step(float e, float c, float qin, float old, float& now) {
   return mean;
 }
 
+// A chain of N storages, N a constant, storage by storage in order.
+template <int32_t N, class Pair>
+[[gnu::always_inline]] inline float route_storages(float e, float c, float q, Pair pair) {
+  float qi = q;
+#pragma GCC unroll 8
+  for (int32_t i = 0; i < N; ++i) {
+    FloatPair& s = pair(i);
+    qi = storage_step(e, c, qi, s[1], s[0]);
+  }
+  return qi;
+}
+
 // A chain of n storages whose pairs `pair(i)` (i = 0..n-1) hold the new
-// value at 0 and the committed one at 1.
+// value at 0 and the committed one at 1. The cascades hold 0 to
+// EZG_CASC_MAXN storages: each number has its chain written out, so that
+// the step's storages follow one another without a loop.
 template <class Pair>
 float route_chain(float e, float c, float q, int32_t n, Pair pair) {
+  static_assert(EZG_CASC_MAXN == 5, "a chain written out for every number of storages");
+  switch (n) {
+    case 0: return q;
+    case 1: return route_storages<1>(e, c, q, pair);
+    case 2: return route_storages<2>(e, c, q, pair);
+    case 3: return route_storages<3>(e, c, q, pair);
+    case 4: return route_storages<4>(e, c, q, pair);
+    case 5: return route_storages<5>(e, c, q, pair);
+    default: break;
+  }
   float qi = q;
   for (int32_t i = 0; i < n; ++i) {
     FloatPair& s = pair(i);
