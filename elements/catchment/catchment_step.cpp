@@ -295,7 +295,9 @@ void ezg_antecedent(EZG_RECORD& r, const RunContext& ctx, const EzgStepWork& w) 
     r.SumHN[0] = 0.0f;
     r.VWERT[0] = EZG_VORREGEN(w.jday, 21, r.VRG);
   } else {
-    r.VRG = r.VRGOLD;
+    // A first pass took the committed sums at its start: only a repeated
+    // pass has sums of its own to undo.
+    if (ctx.repeated) r.VRG = r.VRGOLD;
     r.VWERT[0] = r.VWERT[1] + w.W;
   }
   r.SumHN[0] += w.W;
