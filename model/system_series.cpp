@@ -1318,16 +1318,33 @@ float ZRE_GETVALUE(int32_t slot) {
   return r != nullptr ? r->VALUE : 0.0f;
 }
 
-float ZRE_STEPVALUE(int32_t slot) {
-  const ZRE_RECORD* r = rec(slot);
-  if (r == nullptr) return 0.0f;
-  if (!is_missing_real(r->VALUE)) return r->VALUE;
+namespace {
+
+float step_value(const ZRE_RECORD& r, int32_t slot) {
+  if (!is_missing_real(r.VALUE)) return r.VALUE;
   SystemSeriesState& st = g_series;
   if (st.missing_slot == 0) {
     st.missing_slot = slot;
     st.missing_date = st.step_date.view();
   }
   return 0.0f;
+}
+
+}  // namespace
+
+float ZRE_STEPVALUE(int32_t slot) {
+  const ZRE_RECORD* r = rec(slot);
+  return r != nullptr ? step_value(*r, slot) : 0.0f;
+}
+
+float ZRE_STEPVALUE_PARAM(int32_t slot, float& param) {
+  const ZRE_RECORD* r = rec(slot);
+  if (r == nullptr) {
+    param = -777.0f;
+    return 0.0f;
+  }
+  param = r->ELEVATION;
+  return step_value(*r, slot);
 }
 
 bool ZRE_CHECKSTEP() {

@@ -226,6 +226,9 @@ float ZRE_STEPVALUE(int32_t slot);
 // series' number and name, and a log ERROR with its file and the date.
 bool ZRE_CHECKSTEP();
 float ZRE_GETPARAM(int32_t slot);
+// ZRE_STEPVALUE(slot) with ZRE_GETPARAM(slot) in `param`, the series looked
+// up once.
+float ZRE_STEPVALUE_PARAM(int32_t slot, float& param);
 void ZRE_GETNAME(int32_t slot, Text512& CRESULT);
 bool ZRE_CHECKACTIVE(int32_t number);
 int32_t ZRE_FINDBYNUMBER(int32_t number);

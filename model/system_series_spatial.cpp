@@ -280,7 +280,9 @@ float ZRED_ETPVALUE(int32_t own_slot, int32_t object) {
 float ZRED_TEMPVALUE(int32_t own_slot, float elevation, float& wind, int32_t object) {
   if (kind_state(ZredKind::Temp).present && object > 0) return temp_object_value(object, elevation, wind);
   if (own_slot < 1 || own_slot > series_count()) return 0.0f;
-  return ZRED_TEMPCORRECT(ZRE_STEPVALUE(own_slot), ZRE_GETPARAM(own_slot), elevation, wind);
+  float station_elevation = 0.0f;
+  const float value = ZRE_STEPVALUE_PARAM(own_slot, station_elevation);
+  return ZRED_TEMPCORRECT(value, station_elevation, elevation, wind);
 }
 
 float ZRED_TEMPCORRECT(float value, float station_elevation, float target_elevation, float& wind) {

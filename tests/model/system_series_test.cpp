@@ -204,6 +204,14 @@ TEST_F(SeriesLoadTest, AccessorsOutsideTheSlotsAndLookUpsByNumber) {
   EXPECT_EQ(ZRE_GETPARAM(0), -777.0f);
   EXPECT_EQ(ZRE_GETPARAM(4), -777.0f);
   EXPECT_EQ(ZRE_GETPARAM(1), 410.0f);
+  // The step's value with the elevation at one look-up: as the two accessors
+  // give them, also outside the slots.
+  ZRE_GETRECORD(1)->VALUE = 2.5f;
+  for (const int32_t slot : {0, 1, 4}) {
+    float param = 0.0f;
+    EXPECT_EQ(ZRE_STEPVALUE_PARAM(slot, param), slot == 1 ? 2.5f : 0.0f) << slot;
+    EXPECT_EQ(param, ZRE_GETPARAM(slot)) << slot;
+  }
   Text512 name;
   ZRE_GETNAME(3, name);
   EXPECT_EQ(name.view(), "S5");
