@@ -107,9 +107,11 @@ uint64_t max_layout();
   if (k >= 3) max_update_outlet(r, 2, outflows[2]);
 }
 // The same where outlet `main_outlet` is the main value: its new maxima
-// also take the date.
+// also take the date (a text, or the date field itself, which is copied
+// whole).
+template <typename Date>
 [[gnu::always_inline]] inline void max_update_main_outlet(MAXRECORD& r, size_t j, float q, bool is_main,
-                                                        std::string_view date) {
+                                                        const Date& date) {
   if (q > r.QAB[j][1]) {
     r.QAB[j][0] = q;
     if (is_main) r.MAXDAT[0] = date;
@@ -134,9 +136,11 @@ uint64_t max_layout();
 
 // The update with the record's main value and whether its flood volume is
 // summed decided beforehand (`flood` only with the inflow as main value):
-// what MAX_UPDATE does with them.
+// what MAX_UPDATE does with them. `date`: the date text, or a date field of
+// 17 characters (DateText17), which the maxima copy whole.
+template <typename Date>
 [[gnu::always_inline]] inline void max_update_main(MAXRECORD& r, MaxMain main, bool flood, int32_t step_seconds,
-                                                 std::string_view date, float inflow, int32_t k,
+                                                 const Date& date, float inflow, int32_t k,
                                                  const std::array<float, 3>& outflows, int32_t main_outlet,
                                                  double volume, float level) {
   switch (main) {

@@ -147,7 +147,7 @@ const std::vector<StepCloseEntry>* step_close_plan() {
   }
   const int32_t outlets = kind.n_outlets;
   if (sys.OUT_MAX && outlets >= 1 && max != nullptr)
-    max_update_main(*max, main, flood, sys.DTSEC, sys.AKTDATUM.full(), e.QQZU[0], outlets, e.QQAB[0], 1, volume,
+    max_update_main(*max, main, flood, sys.DTSEC, sys.AKTDATUM, e.QQZU[0], outlets, e.QQAB[0], 1, volume,
                     level);
   return true;
 }
