@@ -161,11 +161,15 @@ bool counts_fit(int32_t NB, int32_t NFUN, std::span<const int32_t> VORZZREI, std
 
 StorageSolverState& storage_solver_state() { return g_solver; }
 
-void storage_solver_reset() { g_solver = StorageSolverState{}; }
+void storage_solver_reset() {
+  g_solver = StorageSolverState{};
+  storage_detail::layer_direct_choose();
+}
 
 void storage_solver_set_test_output(bool on, std::string_view file_name) {
   g_solver.SPEIOUT = on;
   g_solver.test_table = std::string(file_name);
+  storage_detail::layer_direct_choose();
 }
 
 void NLESOLVER_READMAXLOOPS(std::string_view calibration_file) {
@@ -978,6 +982,10 @@ bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms
          counts_fit(terms.NB, terms.NFUN, terms.VORZZREI, terms.ANZSTZ, terms.VORZFUN, terms.BELA, terms.BELAX,
                     results.PROZMIT) &&
          layout_form_fits<kLayerFunctions>(step, terms, false);
+}
+
+bool storage_layout_direct_fits(const StorageStep& step, const StorageTerms& terms, const StorageResults& results) {
+  return storage_layout_form_fits(step, terms, results) && storage_detail::layout_direct(terms);
 }
 
 }  // namespace qx

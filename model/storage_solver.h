@@ -213,6 +213,21 @@ bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms
 int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
                              StorageResults& results);
 
+// STORAGE_ROUTE_LAYOUT for a call for which storage_layout_direct_fits
+// holds, a soil layer's one inflow and a layout with values and a direct
+// index, without any test on the way: one call of the routine of the run's
+// form (the test table's, the processor's width), chosen where those are
+// set. A caller that settles it once calls it step after step.
+using StorageRouteFn = int32_t (*)(const StorageStep&, const StorageTerms&, double&, double&, StorageResults&);
+namespace storage_detail {
+extern StorageRouteFn g_layer_direct;
+}
+bool storage_layout_direct_fits(const StorageStep& step, const StorageTerms& terms, const StorageResults& results);
+inline int32_t STORAGE_ROUTE_LAYOUT_DIRECT(const StorageStep& step, const StorageTerms& terms, double& S,
+                                           double& S_end, StorageResults& results) {
+  return storage_detail::g_layer_direct(step, terms, S, S_end, results);
+}
+
 // The form with a layout is built for two doubles side by side (any x86-64
 // processor) and for four (where the processor has the wider registers,
 // chosen when the program starts); both give the same bits. For a call

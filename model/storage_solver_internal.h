@@ -170,6 +170,15 @@ template <int NF>
   return shape & all;
 }
 
+// Whether a call for which layout_form_fits holds takes the call's own
+// form of a layout at once (storage_layout_direct_fits): its layout has
+// values and a direct index, and it has a soil layer's one inflow. Every
+// other such call is solved in the form with REST from the start.
+[[gnu::always_inline]] inline bool layout_direct(const StorageTerms& terms) {
+  const StorageLayout& layout = *terms.layout;
+  return !layout.values.empty() & !layout.cells.empty() & terms.load_flag & (terms.NB == 1);
+}
+
 // Defined in storage_solver.cpp, called by the form with a layout off its
 // common path (out of line by construction: they are not the sub-step's).
 // Whether STORAGE_BOUNDTIME(C1, C2, B, S0, dt) surely answers dt without a
@@ -187,5 +196,9 @@ template <int NF>
 // in the form the processor takes (STORAGE_ROUTE's way to it).
 int32_t route_layer(const StorageStep& step, const StorageTerms& terms, double& S, double& S_end,
                     StorageResults& results);
+// Defined there as well: points g_layer_direct at the routine of the run's
+// form (the test table, the processor's width), called wherever those
+// are set.
+void layer_direct_choose();
 
 }  // namespace qx::storage_detail

@@ -95,8 +95,11 @@ const bool g_quads_supported = false;
 #endif
 bool g_layer_quads = g_quads_supported;
 
+// The call's own form for a call of layout_direct, the form with REST for
+// any other, in pairs.
 [[gnu::noinline]] int32_t route_layer_pairs(const StorageStep& step, const StorageTerms& terms, double& S,
                                            double& S_end, StorageResults& results) {
+  if (!layout_direct(terms)) return layer_pairs::route_with_layout<kLayerFunctions, true>(step, terms, S, S_end, results);
   return layer_pairs::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
 }
 
@@ -104,10 +107,26 @@ bool g_layer_quads = g_quads_supported;
 [[gnu::always_inline]] inline int32_t route_layer_taken(const StorageStep& step, const StorageTerms& terms, double& S,
                                                         double& S_end, StorageResults& results) {
 #ifdef QX_LAYER_QUADS
-  if (g_layer_quads) return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+  if (g_layer_quads) {
+    if (!layout_direct(terms))
+      return layer_quads::route_with_layout<kLayerFunctions, true>(step, terms, S, S_end, results);
+    return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+  }
 #endif
   return route_layer_pairs(step, terms, S, S_end, results);
 }
+
+// The call's own form, for the calls of layout_direct, in each width.
+[[gnu::noinline]] int32_t route_direct_pairs(const StorageStep& step, const StorageTerms& terms, double& S,
+                                            double& S_end, StorageResults& results) {
+  return layer_pairs::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+}
+#ifdef QX_LAYER_QUADS
+[[gnu::noinline]] int32_t route_direct_quads(const StorageStep& step, const StorageTerms& terms, double& S,
+                                            double& S_end, StorageResults& results) {
+  return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+}
+#endif
 
 }  // namespace
 
@@ -123,7 +142,20 @@ namespace {
                                                    double& S_end, StorageResults& results) {
   return STORAGE_ROUTE(step, terms, S, S_end, results);
 }
+
+// The routine of STORAGE_ROUTE_LAYOUT_DIRECT in the run's form.
+StorageRouteFn layer_direct_route() {
+  if (g_solver.SPEIOUT) return route_checked;
+#ifdef QX_LAYER_QUADS
+  if (g_layer_quads) return route_direct_quads;
+#endif
+  return route_direct_pairs;
+}
 }  // namespace
+
+StorageRouteFn storage_detail::g_layer_direct = layer_direct_route();
+
+void storage_detail::layer_direct_choose() { g_layer_direct = layer_direct_route(); }
 
 [[gnu::flatten]] int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms, double& S,
                                               double& S_end, StorageResults& results) {
@@ -134,14 +166,21 @@ namespace {
 
 bool storage_layer_width_available(int32_t width) { return width == 2 || (width == 4 && g_quads_supported); }
 
-void storage_layer_width_use(int32_t width) { g_layer_quads = g_quads_supported && width != 2; }
+void storage_layer_width_use(int32_t width) {
+  g_layer_quads = g_quads_supported && width != 2;
+  layer_direct_choose();
+}
 
 int32_t storage_route_layer_width(int32_t width, const StorageStep& step, const StorageTerms& terms, double& S,
                                   double& S_end, StorageResults& results) {
   if (!storage_layer_width_available(width)) return -1;
   g_solver.substeps = 0;
 #ifdef QX_LAYER_QUADS
-  if (width == 4) return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+  if (width == 4) {
+    if (!layout_direct(terms))
+      return layer_quads::route_with_layout<kLayerFunctions, true>(step, terms, S, S_end, results);
+    return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+  }
 #endif
   return route_layer_pairs(step, terms, S, S_end, results);
 }

@@ -223,6 +223,7 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
   o.NSTZ_CALC.fill(0);
   o.layout.reset();
   o.layout_form = false;
+  o.layout_direct = false;
   // The tables are built here and then shared; the set the object had
   // stays as it is for whoever else reads it.
   BfFunctionTables built;
@@ -264,7 +265,9 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
   BfRates rates{};
   const StorageStep call = BF_LAYER_STEP;
   const StorageResults results{.PROZMIT = rates, .sums = false};
-  o.layout_form = storage_layout_form_fits(call, bf_layer_terms(o, o.functions->views), results);
+  const StorageTerms terms = bf_layer_terms(o, o.functions->views);
+  o.layout_form = storage_layout_form_fits(call, terms, results);
+  o.layout_direct = storage_layout_direct_fits(call, terms, results);
   return true;
 }
 
@@ -365,8 +368,9 @@ bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults
   call.capacity = o.capacity;
   // v is the solver's running volume, which it restores on return.
   double s_end = v;
-  const int32_t rc = o.layout_form ? STORAGE_ROUTE_LAYOUT(call, terms, v, s_end, results)
-                                   : STORAGE_ROUTE(call, terms, v, s_end, results);
+  const int32_t rc = o.layout_direct ? STORAGE_ROUTE_LAYOUT_DIRECT(call, terms, v, s_end, results)
+                     : o.layout_form  ? STORAGE_ROUTE_LAYOUT(call, terms, v, s_end, results)
+                                      : STORAGE_ROUTE(call, terms, v, s_end, results);
   if ((rc & 1) != 0) return false;
   v = s_end;
   return true;

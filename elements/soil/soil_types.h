@@ -129,6 +129,9 @@ struct alignas(64) BODSCH_RECORD {
   // The build found the object's counts, axis scales and layout fit for the
   // solver's form with a layout: the time step calls it without its checks.
   bool layout_form = false;
+  // And the layout has the values and the direct index of the solver's
+  // quickest form (storage_layout_direct_fits): the call goes straight to it.
+  bool layout_direct = false;
   int32_t layer = 0;         // layer number within the hydrotope
   int32_t hydrotope = 0;     // slot of the owning hydrotope
   // The solver's views of the function tables, &tables().views, set with

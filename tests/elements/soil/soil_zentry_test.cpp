@@ -4,6 +4,7 @@
 // before a call tells the two apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -136,6 +137,66 @@ TEST_F(SoilLayerEntry, TheSettledFormIsTakenOnlyWhereItsChecksHold) {
   ASSERT_TRUE(BF_SOLVE_STORAGE("K001", "", 3600, o_, start, end, rates));
   EXPECT_FALSE(marked()) << "no layout takes the general form";
   expect_same(end, rates, want_end, want, "no layout");
+}
+
+// The time step's call (bf_solve_layer with its kept call and results)
+// goes straight to the form with a layout in the width the run takes, and
+// to the general form, which writes the table, while the test table is on;
+// a layout without its values or a call of two inflows is not settled for
+// the straight way.
+TEST_F(SoilLayerEntry, TheStepsCallGoesStraightToTheFormOfTheRun) {
+  ASSERT_TRUE(o_.layout_direct);
+  StorageStep call = BF_LAYER_STEP;
+  call.KENSYS = "K001";
+  call.AKTDATUM = "01.06.2001 12:00 ";
+  call.dt = 3600;
+  BfRates kept{};
+  StorageResults results{.PROZMIT = kept, .sums = false};
+  const StorageTerms terms = bf_layer_terms(o_, o_.tables().views);
+  const auto solve = [&](double start, const std::string& at, bool layout_form) {
+    double want_end = 0.0;
+    BfRates want{};
+    general(start, want_end, want);
+    double v = start;
+    mark();
+    ASSERT_TRUE(bf_solve_layer(call, terms, results, o_, v)) << at;
+    EXPECT_EQ(marked(), layout_form) << at;
+    expect_same(v, kept, want_end, want, at);
+  };
+  for (const int32_t width : {2, 4}) {
+    if (!storage_layer_width_available(width)) continue;
+    storage_layer_width_use(width);
+    for (const double fill : {0.0, 0.4, 0.75, 1.0})
+      solve(fill * 200000.0, "width " + std::to_string(width) + " fill " + std::to_string(fill), true);
+  }
+  storage_layer_width_use(4);
+
+  const std::string table = dir_.file("TSTSPEI.TMP");
+  storage_solver_set_test_output(true, table);
+  solve(0.75 * 200000.0, "test table", false);
+  storage_solver_set_test_output(false, "");
+  unit_table_reset();
+  EXPECT_NE(test::TempDir::read(table).find("01.06.2001 12:00"), std::string::npos);
+  solve(0.75 * 200000.0, "test table off again", true);
+
+  StorageLayout bare = *o_.layout;
+  bare.values.clear();
+  StorageTerms without_values = terms;
+  without_values.layout = &bare;
+  EXPECT_TRUE(storage_layout_form_fits(call, without_values, results));
+  EXPECT_FALSE(storage_layout_direct_fits(call, without_values, results));
+  const std::array<int32_t, 2> signs{1, 1};
+  std::array<double, BF_NSCALE + 1> scales{}, axes{};
+  std::copy(o_.SKALY_CALC.begin(), o_.SKALY_CALC.end(), scales.begin() + 1);
+  axes.fill(1.0);
+  StorageTerms two = terms;
+  two.NB = 2;
+  two.VORZZREI = signs;
+  two.BELA = scales;
+  two.BELAX = axes;
+  EXPECT_TRUE(storage_layout_form_fits(call, two, results));
+  EXPECT_FALSE(storage_layout_direct_fits(call, two, results));
+  EXPECT_TRUE(storage_layout_direct_fits(call, terms, results));
 }
 
 // STORAGE_ROUTE with a soil layer's terms takes the form with a layout
