@@ -285,15 +285,18 @@ namespace wide::layer4 {
 using Lanes = Doubles;
 using LaneBits = int64_t __attribute__((vector_size(32)));
 constexpr size_t W = 4;
-// Four values, or three and a zero (a group of two read and the third
-// put in the upper half, without a store and a read back).
+// Four values, or three and a zero (a masked read: the fourth lane is
+// not read, so that it may lie beyond the values' end).
 [[gnu::always_inline]] inline Lanes load(const double* p, size_t n) {
   if (n == 4) {
     Lanes v;
     std::memcpy(&v, p, sizeof v);
     return v;
   }
-  if (n == 3) return __builtin_shufflevector(load_pair(p), Pair{p[2], 0.0}, 0, 1, 2, 3);
+  if (n == 3) {
+    using Mask = long long __attribute__((vector_size(32)));
+    return __builtin_ia32_maskloadpd256(reinterpret_cast<const Lanes*>(p), Mask{-1, -1, -1, 0});
+  }
   Lanes v{};
   for (size_t k = 0; k < n; ++k) v[k] = p[k];
   return v;

@@ -167,6 +167,10 @@ struct StorageTerms {
   // (kind 20), without the explicit flag and the test table, searches its
   // intervals in it.
   const StorageLayout* layout = nullptr;
+  // VORZFUN as doubles where the caller keeps them so, eight of them (a
+  // soil layer's seven signs and +0 behind them), or none: the call's own
+  // form of a layout reads them as they are (storage_layout_direct_fits).
+  const double* sign_values = nullptr;
   float last_inflow = 0.0f;
   std::span<const float> last_outflows{};
 };
@@ -214,8 +218,9 @@ int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms,
                              StorageResults& results);
 
 // STORAGE_ROUTE_LAYOUT for a call for which storage_layout_direct_fits
-// holds, a soil layer's one inflow and a layout with values and a direct
-// index, without any test on the way: one call of the routine of the run's
+// holds, a soil layer's one inflow, its signs as doubles (sign_values)
+// and a layout with values and a direct index, without any test on the
+// way: one call of the routine of the run's
 // form (the test table's, the processor's width), chosen where those are
 // set. A caller that settles it once calls it step after step.
 using StorageRouteFn = int32_t (*)(const StorageStep&, const StorageTerms&, double&, double&, StorageResults&);

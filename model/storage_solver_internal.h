@@ -172,11 +172,20 @@ template <int NF>
 
 // Whether a call for which layout_form_fits holds takes the call's own
 // form of a layout at once (storage_layout_direct_fits): its layout has
-// values and a direct index, and it has a soil layer's one inflow. Every
-// other such call is solved in the form with REST from the start.
+// values and a direct index, it has a soil layer's one inflow, and its
+// signs as doubles are the seven signs and +0 to the bit. Every other
+// such call is solved in the form with REST from the start.
 [[gnu::always_inline]] inline bool layout_direct(const StorageTerms& terms) {
   const StorageLayout& layout = *terms.layout;
-  return !layout.values.empty() & !layout.cells.empty() & terms.load_flag & (terms.NB == 1);
+  if (layout.values.empty() | layout.cells.empty() | !terms.load_flag | (terms.NB != 1) |
+      (terms.sign_values == nullptr))
+    return false;
+  bool same = true;
+  for (size_t k = 0; k < static_cast<size_t>(kLayerFunctions); ++k)
+    same &= terms.sign_values[k] == static_cast<double>(terms.VORZFUN[k]);
+  uint64_t behind = 0;
+  std::memcpy(&behind, terms.sign_values + kLayerFunctions, sizeof behind);
+  return same & (behind == 0);
 }
 
 // Defined in storage_solver.cpp, called by the form with a layout off its

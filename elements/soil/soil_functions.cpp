@@ -25,6 +25,8 @@ namespace {
 constexpr double F1_01 = static_cast<double>(1.01f);  // pore volume below the last end point
 constexpr double F1_05 = static_cast<double>(1.05f);  // room given to an end point not above its start [um/m]
 constexpr std::array<int32_t, BF_NFKT> SIGNS = {1, -1, -1, 1, -1, -1, -1};
+// The same as the solver reads them (StorageTerms::sign_values).
+alignas(64) constexpr std::array<double, BF_NFKT + 1> SIGN_VALUES = {1.0, -1.0, -1.0, 1.0, -1.0, -1.0, -1.0, 0.0};
 constexpr std::array<int32_t, 1> INFLOW_SIGN = {1};
 
 using one_based::at;
@@ -324,7 +326,8 @@ StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables)
                       .tables = &tables,
                       .BELA = o.SKALY_CALC,
                       .BELAX = o.SKALX_CALC,
-                      .layout = o.layout.get()};
+                      .layout = o.layout.get(),
+                      .sign_values = SIGN_VALUES.data()};
 }
 
 StorageTerms bf_layer_terms_base(std::span<const double> scales) {
@@ -333,7 +336,8 @@ StorageTerms bf_layer_terms_base(std::span<const double> scales) {
                       .VORZZREI = INFLOW_SIGN,
                       .NFUN = BF_NFKT,
                       .VORZFUN = SIGNS,
-                      .BELA = scales};
+                      .BELA = scales,
+                      .sign_values = SIGN_VALUES.data()};
 }
 
 void bf_layer_terms_step(StorageTerms& terms, const BODSCH_RECORD& o) {

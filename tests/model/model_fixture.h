@@ -88,6 +88,7 @@ inline StorageStep kind_choices(StorageStep s) {
 struct Storage {
   std::vector<Fun> funs;
   std::array<int32_t, 20> ANZSTZ{}, VORZFUN{};
+  std::array<double, 20> sign_values{};  // VORZFUN as doubles (StorageTerms::sign_values)
   std::array<int32_t, 5> VORZZREI{1, 1, 1, 1, 1};
   std::array<double, 25> BELA{}, BELAX{};
   StorageTables tables;
@@ -111,6 +112,7 @@ struct Storage {
       BELA[loads.size() + i] = 1.0;
       ANZSTZ[i] = static_cast<int32_t>(funs[i].X.size());
       VORZFUN[i] = signs[i];
+      sign_values[i] = signs[i];
     }
     bind();
   }
@@ -137,7 +139,8 @@ struct Storage {
                              .tables = &tables,
                              .BELA = BELA,
                              .BELAX = BELAX,
-                             .layout = layout};
+                             .layout = layout,
+                             .sign_values = sign_values.data()};
     return route_with(kind_choices(step), terms);
   }
   // One call with the caller's step and terms; the results land in the

@@ -658,7 +658,8 @@ TEST_F(StorageSolver, TheSoilLayerFormInFourLanesGivesTheBitsOfTheFormInTwo) {
                                          .tables = &layer.tables,
                                          .BELA = layer.BELA,
                                          .BELAX = layer.BELAX,
-                                         .layout = &layout};
+                                         .layout = &layout,
+                                         .sign_values = layer.sign_values.data()};
                 struct Out {
                   double S = 0.0, S_end = 0.0;
                   std::array<double, 20> rates{};

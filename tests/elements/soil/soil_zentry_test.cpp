@@ -196,6 +196,15 @@ TEST_F(SoilLayerEntry, TheStepsCallGoesStraightToTheFormOfTheRun) {
   two.BELAX = axes;
   EXPECT_TRUE(storage_layout_form_fits(call, two, results));
   EXPECT_FALSE(storage_layout_direct_fits(call, two, results));
+  // The signs as doubles: none, another sign, or -0 behind them.
+  const std::array<double, 8> flipped = {1.0, -1.0, -1.0, 1.0, -1.0, -1.0, 1.0, 0.0};
+  const std::array<double, 8> minus_zero = {1.0, -1.0, -1.0, 1.0, -1.0, -1.0, -1.0, -0.0};
+  for (const double* values : {static_cast<const double*>(nullptr), flipped.data(), minus_zero.data()}) {
+    StorageTerms other = terms;
+    other.sign_values = values;
+    EXPECT_TRUE(storage_layout_form_fits(call, other, results));
+    EXPECT_FALSE(storage_layout_direct_fits(call, other, results));
+  }
   EXPECT_TRUE(storage_layout_direct_fits(call, terms, results));
 }
 
@@ -216,11 +225,12 @@ TEST_F(SoilLayerEntry, TheCheckedCallTakesTheGeneralFormWhereAnInputDoesNotFit) 
   struct Case {
     const char* what;
     bool layout_form;
-    int change;  // 0 none, 1 count, 2 axis scale, 3 sign, 4 no layout, 5 explicit, 6 test table
+    int change;  // 0 none, 1 count, 2 axis scale, 3 sign, 4 no layout, 5 explicit, 6 test table,
+                 // 7 a sign flipped (the terms' signs as doubles left as they were)
   };
   const Case cases[] = {{"fitting", true, 0},       {"a count one less", false, 1}, {"an axis scale 1.5", false, 2},
                         {"a sign 0", false, 3},      {"no layout", false, 4},        {"the explicit flag", false, 5},
-                        {"the test table", false, 6}};
+                        {"the test table", false, 6}, {"a sign flipped", true, 7}};
   for (const Case& c : cases) {
     std::copy_n(o_.NSTZ_CALC.begin(), BF_NFKT, counts.begin());
     signs = {1, -1, -1, 1, -1, -1, -1};
@@ -237,6 +247,7 @@ TEST_F(SoilLayerEntry, TheCheckedCallTakesTheGeneralFormWhereAnInputDoesNotFit) 
     if (c.change == 1) counts[1] -= 1;
     if (c.change == 2) axis[3] = 1.5;
     if (c.change == 3) signs[4] = 0;
+    if (c.change == 7) signs[6] = 1;
     if (c.change == 4) terms.layout = nullptr;
     if (c.change == 5) step.explicit_flag = true;
     if (c.change == 6) storage_solver_set_test_output(true, dir_.file("TSTSPEI.TMP"));
@@ -259,7 +270,7 @@ TEST_F(SoilLayerEntry, TheCheckedCallTakesTheGeneralFormWhereAnInputDoesNotFit) 
     }
     expect_same(end, rates, want_end, want, c.what);
     if (c.change == 0) fitting_end = end;
-    if (c.change == 2 || c.change == 3 || c.change == 5) {
+    if (c.change == 2 || c.change == 3 || c.change == 5 || c.change == 7) {
       EXPECT_NE(bits_of(end), bits_of(fitting_end)) << c.what << " changes the answer";
     }
     EXPECT_EQ(s, start) << c.what;
