@@ -247,7 +247,7 @@ TEST_F(SoilLayerEntry, TheCheckedCallTakesTheGeneralFormWhereAnInputDoesNotFit) 
     if (c.change == 1) counts[1] -= 1;
     if (c.change == 2) axis[3] = 1.5;
     if (c.change == 3) signs[4] = 0;
-    if (c.change == 7) signs[6] = 1;
+    if (c.change == 7) signs[4] = 1;
     if (c.change == 4) terms.layout = nullptr;
     if (c.change == 5) step.explicit_flag = true;
     if (c.change == 6) storage_solver_set_test_output(true, dir_.file("TSTSPEI.TMP"));
