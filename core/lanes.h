@@ -220,9 +220,37 @@ template <bool Neg0, bool Neg1>
   second = b * scale;
 }
 
+// The bits in which the sixteen bytes at a[i] and at b[i] differ, for each
+// of the N blocks, folded into one word: 0 where every block is the same.
+template <size_t N>
+[[gnu::always_inline]] inline uint64_t blocks_differ(const void* const (&a)[N], const void* const (&b)[N]) {
+  uint64_t differ = 0;
+  for (size_t i = 0; i < N; ++i) {
+    uint64_t x[2], y[2];
+    std::memcpy(x, a[i], sizeof x);
+    std::memcpy(y, b[i], sizeof y);
+    differ |= (x[0] ^ y[0]) | (x[1] ^ y[1]);
+  }
+  return differ;
+}
+
 }  // namespace plain
 
 namespace wide {
+
+// Both words of each block in one register, the blocks' differences joined
+// there and folded once.
+template <size_t N>
+[[gnu::always_inline]] inline uint64_t blocks_differ(const void* const (&a)[N], const void* const (&b)[N]) {
+  PairUBits differ = {0, 0};
+  for (size_t i = 0; i < N; ++i) {
+    PairUBits x, y;
+    std::memcpy(&x, a[i], sizeof x);
+    std::memcpy(&y, b[i], sizeof y);
+    differ |= x ^ y;
+  }
+  return differ[0] | differ[1];
+}
 
 // The counts in two groups of four, the second overlapping the first.
 [[gnu::always_inline]] inline bool any_less7(const int32_t* a, const int32_t* b) {
@@ -362,6 +390,7 @@ using plain::two_signs;
 }  // namespace wide
 
 using wide::any_less7;
+using wide::blocks_differ;
 using wide::band_counts;
 using wide::duplicate_firsts;
 using wide::magnitude_sums2;

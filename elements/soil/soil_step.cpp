@@ -308,24 +308,19 @@ KeptParameters::Key parameters_key(const BfStepInput& in, uint64_t generation, i
 // Whether the key's bits are those of the input's (the same fields as
 // parameters_key), compared sixteen bytes at a time.
 bool key_holds(const KeptParameters::Key& k, const BfStepInput& in, uint64_t generation, int32_t NL) {
-  using V = uint64_t __attribute__((vector_size(16)));
-  const auto load = [](const void* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
-  uint64_t lo, hi;
-  std::memcpy(&lo, &in.kfint1_factor, sizeof lo);
+  // The input's two factors and its slope lie apart; the key holds them
+  // side by side.
   static_assert(offsetof(BfStepInput, kfint2_factor) == offsetof(BfStepInput, kfint1_factor) + sizeof(float));
-  std::memcpy(&hi, &in.slope, sizeof hi);
-  const V pair = {lo, hi};
-  const V d = (load(in.INKF.data()) ^ load(k.kf.data())) | (load(in.INDICKE.data()) ^ load(k.dicke.data())) |
-              (load(in.INMAXINF.data()) ^ load(k.maxinf.data())) | (pair ^ load(k.kfint12.data()));
   static_assert(offsetof(KeptParameters::Key, slope) == offsetof(KeptParameters::Key, kfint12) + 8);
+  unsigned char factors_and_slope[16];
+  std::memcpy(factors_and_slope, &in.kfint1_factor, 8);
+  std::memcpy(factors_and_slope + 8, &in.slope, 8);
+  const void* const given[4] = {in.INKF.data(), in.INDICKE.data(), in.INMAXINF.data(), factors_and_slope};
+  const void* const kept[4] = {k.kf.data(), k.dicke.data(), k.maxinf.data(), k.kfint12.data()};
   const uint64_t rest = (generation ^ k.generation) |
                         ((std::bit_cast<uint32_t>(in.kf3_factor) ^ std::bit_cast<uint32_t>(k.kf3)) |
                          static_cast<uint64_t>(key_switches(in, NL) ^ k.switches) << 32);
-  return ((d[0] | d[1]) | rest) == 0;
+  return (lanes::blocks_differ(given, kept) | rest) == 0;
 }
 
 // The step's own month values, where the input's are not of its month and

@@ -105,6 +105,36 @@ TEST(Lanes, DuplicatedFirstsMoveEveryBit) {
 #endif
 }
 
+TEST(Lanes, BlocksDifferInEveryBitAsThePlainForm) {
+  // Four blocks of sixteen bytes, the second set a copy of the first: the
+  // same blocks give 0 in both forms; one bit flipped anywhere, or values
+  // that are equal as numbers but not as bits (+0 and -0, NaNs of other
+  // payloads), give the flipped bits.
+  Values v;
+  for (int r = 0; r < kRounds / 10; ++r) {
+    double a[4][2], b[4][2];
+    for (auto& block : a)
+      for (double& x : block) x = v.next_double();
+    std::memcpy(b, a, sizeof b);
+    const void* const pa[4] = {a[0], a[1], a[2], a[3]};
+    const void* const pb[4] = {b[0], b[1], b[2], b[3]};
+    ASSERT_EQ(lanes::wide::blocks_differ(pa, pb), 0u);
+    ASSERT_EQ(lanes::plain::blocks_differ(pa, pb), 0u);
+    const int word = r % 8, bit = (r / 8) % 64;
+    uint64_t w;
+    std::memcpy(&w, &b[word / 2][word % 2], sizeof w);
+    w ^= uint64_t{1} << bit;
+    std::memcpy(&b[word / 2][word % 2], &w, sizeof w);
+    ASSERT_EQ(lanes::plain::blocks_differ(pa, pb), uint64_t{1} << bit) << word;
+    ASSERT_EQ(lanes::wide::blocks_differ(pa, pb), uint64_t{1} << bit) << word;
+  }
+  const double zero[2] = {0.0, 1.0}, negative_zero[2] = {-0.0, 1.0};
+  const void* const pz[1] = {zero};
+  const void* const pn[1] = {negative_zero};
+  EXPECT_EQ(lanes::plain::blocks_differ(pz, pn), uint64_t{1} << 63);
+  EXPECT_EQ(lanes::wide::blocks_differ(pz, pn), uint64_t{1} << 63);
+}
+
 TEST(Lanes, FourSignsAsThePlainForm) {
 #if QX_LANES_X86
   __builtin_cpu_init();
