@@ -218,7 +218,7 @@ int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms,
                              StorageResults& results);
 
 // STORAGE_ROUTE_LAYOUT for a call for which storage_layout_direct_fits
-// holds, a soil layer's one inflow, its signs as doubles (sign_values)
+// holds, a soil layer's one inflow of sign +1, its signs as doubles (sign_values)
 // and a layout with values and a direct index, without any test on the
 // way: one call of the routine of the run's
 // form (the test table's, the processor's width), chosen where those are

@@ -172,13 +172,13 @@ template <int NF>
 
 // Whether a call for which layout_form_fits holds takes the call's own
 // form of a layout at once (storage_layout_direct_fits): its layout has
-// values and a direct index, it has a soil layer's one inflow, and its
-// signs as doubles are the seven signs and +0 to the bit. Every other
-// such call is solved in the form with REST from the start.
+// values and a direct index, it has a soil layer's one inflow of sign +1,
+// and its signs as doubles are the seven signs and +0 to the bit. Every
+// other such call is solved in the form with REST from the start.
 [[gnu::always_inline]] inline bool layout_direct(const StorageTerms& terms) {
   const StorageLayout& layout = *terms.layout;
-  if (layout.values.empty() | layout.cells.empty() | !terms.load_flag | (terms.NB != 1) |
-      (terms.sign_values == nullptr))
+  if (layout.values.empty() | layout.cells.empty() | !terms.load_flag | (terms.NB != 1) ||
+      (terms.VORZZREI[0] != 1) | (terms.sign_values == nullptr))
     return false;
   bool same = true;
   for (size_t k = 0; k < static_cast<size_t>(kLayerFunctions); ++k)

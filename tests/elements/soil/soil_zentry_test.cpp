@@ -226,11 +226,14 @@ TEST_F(SoilLayerEntry, TheCheckedCallTakesTheGeneralFormWhereAnInputDoesNotFit) 
     const char* what;
     bool layout_form;
     int change;  // 0 none, 1 count, 2 axis scale, 3 sign, 4 no layout, 5 explicit, 6 test table,
-                 // 7 a sign flipped (the terms' signs as doubles left as they were)
+                 // 7 a sign flipped (the terms' signs as doubles left as they were),
+                 // 8 the inflow's sign -1
   };
   const Case cases[] = {{"fitting", true, 0},       {"a count one less", false, 1}, {"an axis scale 1.5", false, 2},
                         {"a sign 0", false, 3},      {"no layout", false, 4},        {"the explicit flag", false, 5},
-                        {"the test table", false, 6}, {"a sign flipped", true, 7}};
+                        {"the test table", false, 6}, {"a sign flipped", true, 7},
+                        {"the inflow's sign -1", true, 8}};
+  std::array<int32_t, 1> inflow_sign = {1};
   for (const Case& c : cases) {
     std::copy_n(o_.NSTZ_CALC.begin(), BF_NFKT, counts.begin());
     signs = {1, -1, -1, 1, -1, -1, -1};
@@ -239,6 +242,8 @@ TEST_F(SoilLayerEntry, TheCheckedCallTakesTheGeneralFormWhereAnInputDoesNotFit) 
     terms.ANZSTZ = counts;
     terms.VORZFUN = signs;
     terms.BELAX = axis;
+    inflow_sign[0] = c.change == 8 ? -1 : 1;
+    terms.VORZZREI = inflow_sign;
     StorageStep step = BF_LAYER_STEP;
     step.KENSYS = "K001";
     step.AKTDATUM = "01.06.2001 12:00 ";
@@ -270,7 +275,7 @@ TEST_F(SoilLayerEntry, TheCheckedCallTakesTheGeneralFormWhereAnInputDoesNotFit) 
     }
     expect_same(end, rates, want_end, want, c.what);
     if (c.change == 0) fitting_end = end;
-    if (c.change == 2 || c.change == 3 || c.change == 5 || c.change == 7) {
+    if (c.change == 2 || c.change == 3 || c.change == 5 || c.change == 7 || c.change == 8) {
       EXPECT_NE(bits_of(end), bits_of(fitting_end)) << c.what << " changes the answer";
     }
     EXPECT_EQ(s, start) << c.what;
