@@ -100,7 +100,7 @@ bool g_layer_quads = g_quads_supported;
 [[gnu::noinline]] int32_t route_layer_pairs(const StorageStep& step, const StorageTerms& terms, double& S,
                                            double& S_end, StorageResults& results) {
   if (!layout_direct(terms)) return layer_pairs::route_with_layout<kLayerFunctions, true>(step, terms, S, S_end, results);
-  return layer_pairs::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+  return layer_pairs::route_own<kLayerFunctions>(step, terms, S, S_end, results);
 }
 
 // The soil layer's call with a layout in the form the processor takes.
@@ -110,23 +110,12 @@ bool g_layer_quads = g_quads_supported;
   if (g_layer_quads) {
     if (!layout_direct(terms))
       return layer_quads::route_with_layout<kLayerFunctions, true>(step, terms, S, S_end, results);
-    return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+    return layer_quads::route_own<kLayerFunctions>(step, terms, S, S_end, results);
   }
 #endif
   return route_layer_pairs(step, terms, S, S_end, results);
 }
 
-// The call's own form, for the calls of layout_direct, in each width.
-[[gnu::noinline]] int32_t route_direct_pairs(const StorageStep& step, const StorageTerms& terms, double& S,
-                                            double& S_end, StorageResults& results) {
-  return layer_pairs::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
-}
-#ifdef QX_LAYER_QUADS
-[[gnu::noinline]] int32_t route_direct_quads(const StorageStep& step, const StorageTerms& terms, double& S,
-                                            double& S_end, StorageResults& results) {
-  return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
-}
-#endif
 
 }  // namespace
 
@@ -147,9 +136,9 @@ namespace {
 StorageRouteFn layer_direct_route() {
   if (g_solver.SPEIOUT) return route_checked;
 #ifdef QX_LAYER_QUADS
-  if (g_layer_quads) return route_direct_quads;
+  if (g_layer_quads) return layer_quads::route_own<kLayerFunctions>;
 #endif
-  return route_direct_pairs;
+  return layer_pairs::route_own<kLayerFunctions>;
 }
 }  // namespace
 
@@ -179,7 +168,7 @@ int32_t storage_route_layer_width(int32_t width, const StorageStep& step, const 
   if (width == 4) {
     if (!layout_direct(terms))
       return layer_quads::route_with_layout<kLayerFunctions, true>(step, terms, S, S_end, results);
-    return layer_quads::route_with_layout<kLayerFunctions>(step, terms, S, S_end, results);
+    return layer_quads::route_own<kLayerFunctions>(step, terms, S, S_end, results);
   }
 #endif
   return route_layer_pairs(step, terms, S, S_end, results);
