@@ -1,6 +1,7 @@
 // Start values of a catchment's hydrotopes for a run.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/edit_descriptor.h"
 #include "core/message_numbers.h"
@@ -149,6 +150,25 @@ double clamped_ratio(double x, double lo, double hi) {
   return std::clamp((x - lo) / span, 0.0, 1.0);
 }
 
+// Where record r's soil-layer objects of layers 1 to 3 lie (LAYER_HINT):
+// the bytes from the record to the first where the three lie one after
+// the other, each at the next object's place, else 0.
+int32_t layer_hint(const EFL_RECORD& r) {
+  static_assert(BF_STEP_LAYER_HINTS == 3 && EFL_MAXLAYER >= 3);
+  uintptr_t first = 0;
+  for (size_t l = 0; l < BF_STEP_LAYER_HINTS; ++l) {
+    const BODSCH_RECORD* o = BODSCH_GET(r.BODSCHID[l]);
+    if (o == nullptr) return 0;
+    const uintptr_t p = reinterpret_cast<uintptr_t>(o);
+    if (l == 0)
+      first = p;
+    else if (p != first + l * sizeof(BODSCH_RECORD))
+      return 0;
+  }
+  const auto d = static_cast<intptr_t>(first - reinterpret_cast<uintptr_t>(&r));
+  return d >= INT32_MIN && d <= INT32_MAX ? static_cast<int32_t>(d) : 0;
+}
+
 void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
   const EflCalibration& cal = hydrotope_state().cal;
   int32_t first = 0, last = 0;
@@ -180,6 +200,7 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
   of = HydrotopeRunState::LandUseOf{};
   of.record = LNZ_BYINDEX(land_use);
   of.slot = static_cast<uint32_t>(std::max(land_use - 1, 0));
+  r.LAYER_HINT = layer_hint(r);
   r.RUNOFF = r.EXCESS = r.ETACT = r.EVASOIL = r.TRANSP = 0.0;
   r.DINT1 = r.DINT2 = r.DBAS1 = r.DBAS2 = 0.0;
   r.DICKESUM = 0.0f;

@@ -255,6 +255,21 @@ bool with_network(const EflStepArgs& a) {
   return !Plain && a.network;
 }
 
+// The first three layers' objects of record h by their slots, whatever
+// the count of layers: a layer beyond it names slot 0 or an object the
+// step does not read, and a hint asks for memory and no more.
+void prefetch_layer_objects(const EFL_RECORD* h, const StepRing& ring) {
+  const std::unique_ptr<BODSCH_RECORD>* const objects = ring.layer_objects.data();
+  const size_t nobjects = ring.layer_objects.size();
+#pragma GCC unroll 3
+  for (size_t l = 0; l < 3; ++l) {
+    // Slot 0 and below wrap past the end.
+    const size_t i = static_cast<size_t>(h->BODSCHID[l]) - 1;
+    if (i < nobjects)
+      if (const BODSCH_RECORD* o = objects[i].get()) bodsch_prefetch_step_lines(o);
+  }
+}
+
 // Asks the memory for what the step of the hydrotope in position k reads:
 // its soil-layer objects and its record, and for the record of the one
 // after it, so that finding the objects of the next call does not wait for
@@ -288,15 +303,16 @@ void prefetch_next(const EflStepArgs& a, int32_t k, StepRing& ring) {
   // The first three layers' objects whatever the count of layers: a
   // layer beyond it names slot 0 or an object the step does not read,
   // and a hint asks for memory and no more.
-  static_assert(BF_STEP_MAX_LAYERS == 3 && EFL_MAXLAYER >= 3);
-  const std::unique_ptr<BODSCH_RECORD>* const objects = ring.layer_objects.data();
-  const size_t nobjects = ring.layer_objects.size();
+  static_assert(BF_STEP_MAX_LAYERS == 3 && EFL_MAXLAYER >= 3 && BF_STEP_LAYER_HINTS == 3);
+  // Where the start found them one after the other, from the record's
+  // hint at constant distances; else looked up by slot.
+  if (const int32_t hint = h->LAYER_HINT; hint != 0) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(h) + static_cast<uintptr_t>(static_cast<intptr_t>(hint));
 #pragma GCC unroll 3
-  for (size_t l = 0; l < 3; ++l) {
-    // Slot 0 and below wrap past the end.
-    const size_t i = static_cast<size_t>(h->BODSCHID[l]) - 1;
-    if (i < nobjects)
-      if (const BODSCH_RECORD* o = objects[i].get()) bodsch_prefetch_step_lines(o);
+    for (size_t l = 0; l < 3; ++l)
+      bodsch_prefetch_step_lines(reinterpret_cast<const BODSCH_RECORD*>(first + l * sizeof(BODSCH_RECORD)));
+  } else {
+    prefetch_layer_objects(h, ring);
   }
   // The rating table of a flow-network hydrotope's surface storage.
   if (const EFL_CSTABLE* t = with_network<Plain>(a) ? h->CSPTR.get() : nullptr) {

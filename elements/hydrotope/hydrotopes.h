@@ -37,6 +37,8 @@ inline constexpr int32_t EFL_MAXLAYER = 6;     // soil layers per hydrotope
 inline constexpr int32_t EFL_MAXUP = 8;        // upstream hydrotopes and branches per hydrotope
 inline constexpr int32_t EFL_MAXCWR = 10'000;  // crop-water objects per hydrotope
 inline constexpr int32_t EFL_MAXLEVELS = 14;   // levels of a flow-path geometry
+// The layers whose soil-layer objects the step asks for ahead (LAYER_HINT).
+inline constexpr size_t BF_STEP_LAYER_HINTS = 3;
 
 // Rating table of a hydrotope's flow path: functions of the stored volume.
 // S, Y and M hold NROW rows of three columns, column-major with leading
@@ -114,6 +116,13 @@ struct alignas(64) EFL_RECORD {
   double BFSUM0 = 0.0, BFSUM = 0.0;                                         // soil water [mm]
   double QSURFIN = 0.0;                                                     // [m3/s]
   float IRRDEMAND = 0.0f, IRRAPPLIED = 0.0f, ETCROP = 0.0f;                 // [mm]
+  // Where the soil-layer objects of layers 1 to 3 (BODSCHID) lie, for the
+  // step's requests to the memory alone: the bytes from the record to the
+  // first of them where the three lie one after the other, each at the
+  // next object's place; 0 where they do not (the step then looks them up).
+  // The start sets it; a hint that no longer holds asks for memory the
+  // step does not read, and no more.
+  int32_t LAYER_HINT = 0;
   // What only the crop-water sub-areas (NCWR is read where the record has
   // sub-areas), the land use's look-up without a run copy and the flow
   // network read.
@@ -163,7 +172,7 @@ inline constexpr size_t efl_storage_bytes() {
 }
 // The bytes from the start of a record to the end of what a step without a
 // flow network reads and writes.
-inline constexpr size_t efl_step_bytes() { return offsetof(EFL_RECORD, ETCROP) + sizeof(float); }
+inline constexpr size_t efl_step_bytes() { return offsetof(EFL_RECORD, LAYER_HINT) + sizeof(int32_t); }
 static_assert(efl_step_bytes() <= 13 * 64, "a step without a flow network touches 13 cache lines of a record");
 // The commit reads the flags and moves the two-level values of that front
 // block only, and without a flow network nothing else.

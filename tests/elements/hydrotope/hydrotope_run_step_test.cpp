@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -86,6 +88,38 @@ TEST_F(HydrotopeStep, ARepeatedPassGivesTheSameResult) {
   EXPECT_DOUBLE_EQ(h.ETACT, h.ETINTC + h.EVASOIL + h.TRANSP);
   // The soil statistics weight both hydrotopes: mean moisture between theirs.
   EXPECT_GT(a.sumbf, 0.0);
+}
+
+// The start leaves in each computed record where its three layers'
+// objects lie (the set-up makes them one after the other behind it), and
+// 0 where they do not lie in the layers' order; the step's results do
+// not depend on it.
+TEST_F(HydrotopeStep, TheLayerHintNamesTheObjectsOfTheLayers) {
+  catchment();
+  for (int32_t i = first_; i <= first_ + 1; ++i) {
+    const EFL_RECORD& h = *EFL_GET(i);
+    ASSERT_NE(h.LAYER_HINT, 0) << i;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&h) + static_cast<uintptr_t>(intptr_t{h.LAYER_HINT});
+    for (size_t l = 0; l < 3; ++l)
+      EXPECT_EQ(at + l * sizeof(BODSCH_RECORD), reinterpret_cast<uintptr_t>(BODSCH_GET(h.BODSCHID[l]))) << i << l;
+  }
+  EflStepArgs a = step();
+  ASSERT_TRUE(EFL_STEP(a));
+  const auto with_hint = record_values(*EFL_GET(first_));
+  // Layers 2 and 3 named in the other order: no hint.
+  EFL_RECORD& h = *EFL_GET(first_);
+  std::swap(h.BODSCHID[1], h.BODSCHID[2]);
+  EflStartArgs s = hydrotope_start_args("A001", 0.8, false, {1.0f, 2.0f, 3.0f});
+  ASSERT_TRUE(EFL_START(s));
+  EXPECT_EQ(h.LAYER_HINT, 0);
+  EXPECT_NE(EFL_GET(first_ + 1)->LAYER_HINT, 0);
+  // In their own order again, with the hint taken away: the same bits.
+  std::swap(h.BODSCHID[1], h.BODSCHID[2]);
+  ASSERT_TRUE(EFL_START(s));
+  h.LAYER_HINT = 0;
+  EflStepArgs b = step();
+  ASSERT_TRUE(EFL_STEP(b));
+  EXPECT_EQ(std::memcmp(record_values(h).data(), with_hint.data(), with_hint.size() * sizeof(double)), 0);
 }
 
 // A step of two hours after a step of one hour (its repeated pass, which
