@@ -33,6 +33,8 @@ double ratio01(double x, float lo, float hi) {
   return std::clamp((x - lo) / static_cast<double>(span), 0.0, 1.0);
 }
 
+void build_values_of(const void* record, BfStepInput& in);
+
 // The soil step's input that every hydrotope of the catchment's step
 // shares: the date, the step, the key, the switches and the temperature.
 void soil_step_input(const EflStepArgs& a, BfStepInput& in) {
@@ -44,6 +46,7 @@ void soil_step_input(const EflStepArgs& a, BfStepInput& in) {
   in.layer2_interflow = a.lint2;
   in.fixed_input = false;
   in.T = a.tair;
+  in.build_values = build_values_of;
 }
 
 // The layer tables of the soil step's input from the record's: the step
@@ -56,7 +59,21 @@ void layers_into(std::array<T, BOD_MAX_LAYERS>& to, const std::array<T, EFL_MAXL
   std::memcpy(to.data(), from.data(), 4 * sizeof(T));
 }
 
-// The rest of the soil step's input for record h but the water of the step.
+// The values of the soil step's input that only the build of a layer's
+// functions and the output of its tables read, from the record (the
+// step's build_values): the record holds them through its step.
+void build_values_of(const void* record, BfStepInput& in) {
+  const EFL_RECORD& h = *static_cast<const EFL_RECORD*>(record);
+  layers_into(in.BOART, h.BOART);
+  layers_into(in.INWP, h.WP);
+  layers_into(in.INFK, h.FK);
+  layers_into(in.INGPV, h.GPV);
+  layers_into(in.INMAXKAP, h.MAXKAP);
+  in.p = h.PTAW;
+}
+
+// The rest of the soil step's input for record h but the water of the step;
+// the values that only the build of the functions reads stay in the record.
 // The plain form's uptake factors are the catchment's, set once for the
 // step (plain_input).
 template <bool Plain>
@@ -66,19 +83,14 @@ void soil_input(EFL_RECORD& h, int32_t k, const std::array<float, 3>& f, BfStepI
   in.NL = h.NLAYER;
   in.slope = static_cast<double>(h.SLOPE * 100.0f);
   layers_into(in.INDICKE, h.DICKE);
-  layers_into(in.BOART, h.BOART);
-  layers_into(in.INWP, h.WP);
-  layers_into(in.INFK, h.FK);
-  layers_into(in.INGPV, h.GPV);
   layers_into(in.INMAXINF, h.MAXINF);
   layers_into(in.INKF, h.KF);
-  layers_into(in.INMAXKAP, h.MAXKAP);
   if constexpr (!Plain) {
     in.kfint1_factor = f[0];
     in.kfint2_factor = f[1];
     in.kf3_factor = f[2];
   }
-  in.p = h.PTAW;
+  in.build_source = &h;
 }
 
 void plain_inflows(const EflStepArgs& a, BfStepInput& in) {

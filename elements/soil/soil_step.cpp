@@ -73,6 +73,18 @@ double pattern(const BfMonths& m, int32_t month) { return month >= 1 && month <=
   return false;
 }
 
+// The input with the values only the build of the functions and the
+// output of their tables read: the input itself where it holds them, else
+// a copy of it (kept until the next such call) with them written in.
+[[gnu::cold, gnu::noinline]] const BfStepInput& with_build_values(const BfStepInput& in) {
+  if (in.build_values == nullptr) return in;
+  static BfStepInput full;
+  full = in;
+  in.build_values(in.build_source, full);
+  full.build_values = nullptr;
+  return full;
+}
+
 // The values of one call that the phases share.
 // The step's rates are formed in place (form_rates), not set beforehand.
 struct Pass {
@@ -159,9 +171,10 @@ double settle_rates(int32_t L, int32_t d, bool overflow) {
 
 [[gnu::cold, gnu::noinline]] void write_tables(const Pass& p, int32_t L) {
   const SoilStepState& s = g_step;
+  const BfStepInput& in = with_build_values(p.in);
   for (int32_t f = 1; f <= BF_NFKT; ++f)
-    BF_FKT_WRITETABLE(BF_FKTTABLE_UNIT, p.in.AKTDATUM, f, p.in.KENSYS, p.in.hydrotope, L, p.in.INWP[at(L)],
-                      p.in.INFK[at(L)], p.in.INGPV[at(L)], s.DICKE[at(L)], *s.objects[at(L)], s.scales[at(L)]);
+    BF_FKT_WRITETABLE(BF_FKTTABLE_UNIT, in.AKTDATUM, f, in.KENSYS, in.hydrotope, L, in.INWP[at(L)], in.INFK[at(L)],
+                      in.INGPV[at(L)], s.DICKE[at(L)], *s.objects[at(L)], s.scales[at(L)]);
 }
 
 [[gnu::cold, gnu::noinline]] bool test_record(const Pass& p, std::string_view text, std::string_view label, int32_t L,
@@ -560,7 +573,8 @@ BfStepInput::MonthValues bf_step_month_values(const BfStepInput& in) {
   return m;
 }
 
-bool bf_layer_parameters(const BfStepInput& in, double& maxinf) {
+bool bf_layer_parameters(const BfStepInput& given, double& maxinf) {
+  const BfStepInput& in = with_build_values(given);
   switch (in.NL) {
     case 1: return layer_parameters<1, true>(in, maxinf);
     case 2: return layer_parameters<2, true>(in, maxinf);
@@ -578,11 +592,11 @@ namespace {
 template <int32_t NL>
 bool build_functions(const Pass& p) {
   SoilStepState& s = g_step;
-  const BfStepInput& in = p.in;
   bool any_recalc = false;
 #pragma GCC unroll 3
   for (int32_t L = 1; L <= NL; ++L) any_recalc = any_recalc || s.objects[at(L)]->ISRECALC;
   if (!any_recalc) return true;
+  const BfStepInput& in = with_build_values(p.in);
   for (int32_t L = 1; L <= NL; ++L) {
     const size_t k = at(L);
     BODSCH_RECORD& o = *s.objects[k];

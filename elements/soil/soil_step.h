@@ -48,6 +48,14 @@ struct BfStepInput {
   float lai = 0.0f;                                                  // [-]
   float p = 0.0f;                                                    // depletion fraction [-]
   std::array<float, BOD_MAX_LAYERS> INMAXINF{}, INKF{}, INMAXKAP{};  // [mm/h]
+  // The values that only the build of a layer's functions and the output
+  // of its tables read (INWP, INFK, INGPV, INMAXKAP, BOART and p): a caller
+  // that holds them elsewhere may leave them out of the input and name a
+  // routine that writes them into a copy of it from `build_source`; a step
+  // calls it where it reads them. nullptr: the input holds them.
+  using BuildValues = void (*)(const void* build_source, BfStepInput& values);
+  BuildValues build_values = nullptr;
+  const void* build_source = nullptr;
   // The calibration's values of the month and air temperature, which every
   // hydrotope of a catchment's step shares (bf_step_month_values); the
   // step forms its own where these are not of its month and temperature.

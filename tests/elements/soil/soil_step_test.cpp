@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -262,6 +263,76 @@ TEST_F(SoilStep, TheTestOutputLeavesTheResultsAsTheyAre) {
                                     &BfStepResult::infiltration, &BfStepResult::interflow1,
                                     &BfStepResult::interflow2, &BfStepResult::percolation})
       same(m);
+  }
+}
+
+// A caller may keep the values that only the build of the functions reads
+// (WP, FK, GPV, capillary rise, soil kind, depletion fraction) out of the
+// input and hand them over when the step builds: the step of fresh
+// objects, which builds every layer, must then give the bits of the step
+// whose input holds them, for one to three layers and with the output of
+// the function tables on.
+TEST_F(SoilStep, BuildValuesHandedOverGiveTheBitsOfTheInputsOwn) {
+  struct Held {
+    std::array<float, BOD_MAX_LAYERS> wp, fk, gpv, maxkap;
+    std::array<int32_t, BOD_MAX_LAYERS> kind;
+    float p;
+  };
+  const auto hand_over = [](const void* source, BfStepInput& in) {
+    const Held& h = *static_cast<const Held*>(source);
+    in.INWP = h.wp;
+    in.INFK = h.fk;
+    in.INGPV = h.gpv;
+    in.INMAXKAP = h.maxkap;
+    in.BOART = h.kind;
+    in.p = h.p;
+  };
+  for (int32_t nl = 1; nl <= 3; ++nl) {
+    for (bool tables : {false, true}) {
+      BfMoistureTable bf[2]{};
+      BfStepResult r[2];
+      std::array<double, 2> capacity{};
+      for (int32_t held = 0; held <= 1; ++held) {
+        BfStepInput in = input(nl, 330.0);
+        in.P = 12.0;
+        // Layer 2 of its own values, to tell the layers apart.
+        in.INWP[1] = 120.0f;
+        in.INFK[1] = 280.0f;
+        in.INGPV[1] = 420.0f;
+        in.INMAXKAP[1] = 2.0f;
+        in.BOART[1] = 2;
+        in.p = 0.4f;
+        const Held h{in.INWP, in.INFK, in.INGPV, in.INMAXKAP, in.BOART, in.p};
+        if (held == 1) {
+          in.INWP.fill(0.0f);
+          in.INFK.fill(0.0f);
+          in.INGPV.fill(0.0f);
+          in.INMAXKAP.fill(0.0f);
+          in.BOART.fill(0);
+          in.p = 0.0f;
+          in.build_values = hand_over;
+          in.build_source = &h;
+        }
+        soil_step_reset();
+        soil_set_debug_switches(false, tables);
+        const std::filesystem::path was = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        const bool ok = BF_STEP(in, r[held]);
+        if (tables) FILE_CLOSE(BF_FKTTABLE_UNIT);
+        std::filesystem::current_path(was);
+        soil_set_debug_switches(false, false);
+        ASSERT_TRUE(ok) << nl << tables;
+        bf[held] = bf_;
+        capacity[held] = BODSCH_GET(in.BODSCHID[static_cast<size_t>(nl - 1)])->capacity;
+      }
+      EXPECT_EQ(bf[0], bf[1]) << nl << tables;
+      EXPECT_EQ(std::bit_cast<uint64_t>(capacity[0]), std::bit_cast<uint64_t>(capacity[1])) << nl << tables;
+      for (double BfStepResult::*m : {&BfStepResult::surface_excess, &BfStepResult::overflow,
+                                      &BfStepResult::evaporation, &BfStepResult::transpiration,
+                                      &BfStepResult::infiltration, &BfStepResult::interflow1,
+                                      &BfStepResult::interflow2, &BfStepResult::percolation})
+        EXPECT_EQ(std::bit_cast<uint64_t>(r[0].*m), std::bit_cast<uint64_t>(r[1].*m)) << nl << tables;
+    }
   }
 }
 
