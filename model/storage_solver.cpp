@@ -985,7 +985,7 @@ bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms
 }
 
 bool storage_layout_direct_fits(const StorageStep& step, const StorageTerms& terms, const StorageResults& results) {
-  return storage_layout_form_fits(step, terms, results) && storage_detail::layout_direct(terms);
+  return storage_layout_form_fits(step, terms, results) && storage_detail::layout_direct_given(terms);
 }
 
 }  // namespace qx

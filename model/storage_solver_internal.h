@@ -171,15 +171,17 @@ template <int NF>
 }
 
 // Whether a call for which layout_form_fits holds takes the call's own
-// form of a layout at once (storage_layout_direct_fits): its layout has
-// values and a direct index, it has a soil layer's one inflow of sign +1,
-// and its signs as doubles are the seven signs and +0 to the bit. Every
-// other such call is solved in the form with REST from the start.
+// form of a layout at once: its layout has values and a direct index, and
+// it has a soil layer's one inflow. Every other such call is solved in the
+// form with REST from the start.
 [[gnu::always_inline]] inline bool layout_direct(const StorageTerms& terms) {
   const StorageLayout& layout = *terms.layout;
-  if (layout.values.empty() | layout.cells.empty() | !terms.load_flag | (terms.NB != 1) ||
-      (terms.VORZZREI[0] != 1) | (terms.sign_values == nullptr))
-    return false;
+  return !layout.values.empty() & !layout.cells.empty() & terms.load_flag & (terms.NB == 1);
+}
+// And (storage_layout_direct_fits) the inflow's sign is +1 and the signs
+// as doubles are the seven signs and +0 to the bit.
+[[gnu::always_inline]] inline bool layout_direct_given(const StorageTerms& terms) {
+  if (!layout_direct(terms) || (terms.VORZZREI[0] != 1) | (terms.sign_values == nullptr)) return false;
   bool same = true;
   for (size_t k = 0; k < static_cast<size_t>(kLayerFunctions); ++k)
     same &= terms.sign_values[k] == static_cast<double>(terms.VORZFUN[k]);

@@ -136,9 +136,9 @@ namespace {
 StorageRouteFn layer_direct_route() {
   if (g_solver.SPEIOUT) return route_checked;
 #ifdef QX_LAYER_QUADS
-  if (g_layer_quads) return layer_quads::route_own<kLayerFunctions>;
+  if (g_layer_quads) return layer_quads::route_own<kLayerFunctions, true>;
 #endif
-  return layer_pairs::route_own<kLayerFunctions>;
+  return layer_pairs::route_own<kLayerFunctions, true>;
 }
 }  // namespace
 
