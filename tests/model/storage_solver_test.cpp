@@ -16,6 +16,13 @@
 namespace qx {
 namespace {
 
+// The bits of a double, for comparisons bit for bit.
+uint64_t bits(double v) {
+  uint64_t u = 0;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
 using test::Fun;
 using test::kind_choices;
 using test::Storage;
@@ -447,11 +454,6 @@ TEST_F(StorageSolver, TheSoilLayerFormGivesTheGeneralFormsBits) {
       a.kind = b.kind = 20;
       a.capacity = b.capacity = 600.0;
       ASSERT_EQ(a.route(s0), b.route(s0));
-      const auto bits = [](double v) {
-        uint64_t u = 0;
-        std::memcpy(&u, &v, sizeof u);
-        return u;
-      };
       const std::string at = "load " + std::to_string(load) + " start " + std::to_string(s0);
       double largest = 0.0;
       for (size_t i = 0; i < 7; ++i) largest = std::max(largest, std::fabs(b.PROZMIT[i]));
@@ -492,11 +494,6 @@ std::vector<std::vector<Fun>> layout_test_sets() {
 TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
   const std::vector<std::vector<Fun>> sets = layout_test_sets();
   const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
-  const auto bits = [](double v) {
-    uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-  };
   // Besides the normal ends: the explicit evaluation after the sub-step
   // limit (one loop allowed) and the overflow (a small capacity).
   int32_t limited = 0, overflowed = 0;
@@ -575,11 +572,6 @@ TEST_F(StorageSolver, ALayoutOfTheIntervalsGivesTheSearchsBits) {
 TEST_F(StorageSolver, ALayoutWithOtherInflowsGivesTheSearchsBits) {
   const std::vector<std::vector<Fun>> sets = layout_test_sets();
   const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
-  const auto bits = [](double v) {
-    uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-  };
   for (const std::vector<double>& loads : {std::vector<double>{}, std::vector<double>{0.002, 0.3}}) {
     for (size_t set = 0; set < sets.size(); ++set) {
       for (const double s0 : {0.0, 7.0, 20.0, 99.5, 333.3, 499.9, 650.0}) {
@@ -617,11 +609,6 @@ TEST_F(StorageSolver, ALayoutWithOtherInflowsGivesTheSearchsBits) {
 TEST_F(StorageSolver, TheSoilLayerFormInFourLanesGivesTheBitsOfTheFormInTwo) {
   if (!storage_layer_width_available(4)) GTEST_SKIP() << "the processor has no form in four lanes";
   ASSERT_TRUE(storage_layer_width_available(2));
-  const auto bits = [](double v) {
-    uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-  };
   const std::vector<std::vector<Fun>> sets = layout_test_sets();
   const std::vector<std::vector<int32_t>> sign_sets = {{1, -1, -1, 1, -1, -1, -1}, {-1, 1, 1, -1, 1, -1, 1}};
   const std::array<double, 7> scales = {1.0, 0.5, 2.0, 1.0, 0.25, 1.0, 3.0};
@@ -728,11 +715,6 @@ TEST_F(StorageSolver, ABoundReachedAboutTheStepsEndIsDecidedAsByTheLogarithm) {
        Fun{{0, 0.0005}, {500, 0.0005}},
        Fun{{0, 0.0}, {250, 0.0001}, {500, 0.0003}},
        Fun{{0, 0.0}, {499, 0.0}, {500, 1.0}, {600, 10.0}}}};
-  const auto bits = [](double v) {
-    uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-  };
   int32_t borders = 0;
   for (size_t set = 0; set < sets.size(); ++set) {
     for (const double load : {0.0, 0.0004, 0.003, 0.03}) {
@@ -863,11 +845,6 @@ TEST_F(StorageSolver, ALayerSettlingInsideItsIntervalEndsAtTheClosedForm) {
   const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
   std::vector<Fun> funs(7, Fun{{0, 0.0}, {1000, 0.0}});
   funs[1] = Fun{{0, 0.0}, {1000, 0.1}};
-  const auto bits = [](double v) {
-    uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-  };
   for (const auto& [s0, end, rate] : {std::tuple{300.0, 239.5352652, 0.0267957597}, {20.0, 44.1858939, 0.0032816961}}) {
     Storage general({0.01}, funs, signs), with_layout({0.01}, funs, signs);
     general.kind = with_layout.kind = 20;
@@ -944,11 +921,6 @@ TEST_F(StorageSolver, TheLayoutFormCheckedOnceDecidesAndSolvesAsEveryCall) {
   StorageLayout layout;
   ASSERT_TRUE(storage_layout_make(layout, 7, s.ANZSTZ, s.tables));
   ASSERT_TRUE(storage_layout_add_values(layout, s.tables));
-  const auto bits = [](double v) {
-    uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-  };
   const StorageStep step = kind_choices({.KENSYS = "S001", .kind = 20, .dt = 3600, .capacity = s.capacity});
   std::array<int32_t, 20> counts = s.ANZSTZ, spoiled_signs = s.VORZFUN;
   std::array<double, 25> axis = s.BELAX;
