@@ -104,6 +104,23 @@ inline constexpr int32_t kLayerSubstepLimit = 5;  // a soil layer's limit of rev
 }
 
 
+// bound_beyond_rest where the slope's sign is known and rest > 0: C2 > 0
+// where SETTLES, else C2 < 0 or NaN. The same answer: |C2 rest| is C2 rest
+// where it settles; where not, both sides of the comparison are the
+// negated ones (1 - q for q - 1, C2 rest for |C2 rest|), each rounded to
+// the same magnitude, and a NaN answers no either way.
+template <bool SETTLES>
+[[gnu::always_inline]] inline bool bound_beyond_rest_of(float q, double C2, double rest) {
+  const double qd = q;
+  const double low = (1.0 - qd) * (1.0 - 0x1p-40);
+  if constexpr (SETTLES) {
+    return low > C2 * rest * (1.0 + 0x1p-18);
+  } else {
+    return low < C2 * rest * (1.0 + 0x1p-18) * qd;
+  }
+}
+
+
 // The scalar operations of the soil layer's storage in the sub-step
 // engine (storage_substeps), for its every form: the bound's time by the
 // logarithmic form with the turn (boundtime_log), whose equilibrium, the
