@@ -11,7 +11,9 @@
 #include <tuple>
 #include <vector>
 
+#include "model/storage_solver_internal.h"
 #include "model_fixture.h"
+#include "tests/core/lane_values.h"
 
 namespace qx {
 namespace {
@@ -765,6 +767,37 @@ TEST_F(StorageSolver, ABoundReachedAboutTheStepsEndIsDecidedAsByTheLogarithm) {
     }
   }
   EXPECT_GT(borders, 50);
+}
+
+// The bound test of the call's own form, taken apart by the sign of the
+// slope (C2 > 0 settles, anything else not), answers as the test of both
+// signs for every quotient and slope, the awkward ones among them (signed
+// zeros, denormals, infinities, NaNs), over steps of a second to a day.
+TEST(StorageSolverBound, TheTestOfAKnownSignAnswersAsTheTestOfBoth) {
+  lane_values::Values values;
+  int32_t yes = 0, no = 0;
+  const auto expect_same = [&](float q, double C2, double rest) {
+    const bool both = storage_detail::bound_beyond_rest(q, C2, rest);
+    const bool known = C2 > 0.0 ? storage_detail::bound_beyond_rest_of<true>(q, C2, rest)
+                                : storage_detail::bound_beyond_rest_of<false>(q, C2, rest);
+    EXPECT_EQ(both, known) << "q " << q << " C2 " << C2 << " rest " << rest;
+    (both ? yes : no) += 1;
+  };
+  for (const double rest : {1.0, 60.0, 3600.0, 86400.0}) {
+    for (const float q : lane_values::kAwkwardFloats)
+      for (const double C2 : lane_values::kAwkwardDoubles) expect_same(q, C2, rest);
+    // Quotients about 1 and slopes about the ones that just decide.
+    for (const float q : {0.5f, 0.999f, std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 2.0f), 1.001f, 2.0f}) {
+      const double edge = std::fabs(1.0 - static_cast<double>(q)) / rest;
+      for (const double C2 : {edge, std::nextafter(edge, 0.0), edge * (1.0 - 0x1p-20), -edge, -edge * q})
+        expect_same(q, C2, rest);
+    }
+    for (int32_t k = 0; k < 20000; ++k)
+      expect_same(values.next_float(), values.next_double(), rest);
+  }
+  // Both answers occur often enough for the comparison to mean something.
+  EXPECT_GT(yes, 1000);
+  EXPECT_GT(no, 1000);
 }
 
 TEST_F(StorageSolver, LayoutEntriesAndTheTablesThatHaveNone) {
