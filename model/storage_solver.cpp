@@ -985,7 +985,8 @@ bool storage_layout_form_fits(const StorageStep& step, const StorageTerms& terms
 }
 
 bool storage_layout_direct_fits(const StorageStep& step, const StorageTerms& terms, const StorageResults& results) {
-  return storage_layout_form_fits(step, terms, results) && storage_detail::layout_direct_given(terms);
+  return storage_layout_form_fits(step, terms, results) && storage_detail::layout_direct_given(terms) &&
+         !results.sums;
 }
 
 }  // namespace qx

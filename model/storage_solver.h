@@ -218,9 +218,9 @@ int32_t STORAGE_ROUTE_LAYOUT(const StorageStep& step, const StorageTerms& terms,
                              StorageResults& results);
 
 // STORAGE_ROUTE_LAYOUT for a call for which storage_layout_direct_fits
-// holds, a soil layer's one inflow of sign +1, its signs as doubles (sign_values)
-// and a layout with values and a direct index, without any test on the
-// way: one call of the routine of the run's
+// holds, a soil layer's one inflow of sign +1, its signs as doubles (sign_values),
+// a layout with values and a direct index and results without the sums
+// (StorageResults::sums false), without any test on the way: one call of the routine of the run's
 // form (the test table's, the processor's width), chosen where those are
 // set. A caller that settles it once calls it step after step.
 using StorageRouteFn = int32_t (*)(const StorageStep&, const StorageTerms&, double&, double&, StorageResults&);

@@ -205,6 +205,11 @@ TEST_F(SoilLayerEntry, TheStepsCallGoesStraightToTheFormOfTheRun) {
     EXPECT_TRUE(storage_layout_form_fits(call, other, results));
     EXPECT_FALSE(storage_layout_direct_fits(call, other, results));
   }
+  // Results that ask for the sums (the direct form forms none).
+  StorageResults with_sums = results;
+  with_sums.sums = true;
+  EXPECT_TRUE(storage_layout_form_fits(call, terms, with_sums));
+  EXPECT_FALSE(storage_layout_direct_fits(call, terms, with_sums));
   EXPECT_TRUE(storage_layout_direct_fits(call, terms, results));
 }
 
