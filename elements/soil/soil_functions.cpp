@@ -369,14 +369,23 @@ bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t 
 
 bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
                     double& v) {
+  double end = v;
+  if (!bf_solve_layer(call, terms, results, o, v, end)) return false;
+  v = end;
+  return true;
+}
+
+bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
+                    double& start, double& end) {
   call.capacity = o.capacity;
-  // v is the solver's running volume, which it restores on return.
-  double s_end = v;
-  const int32_t rc = o.layout_direct ? STORAGE_ROUTE_LAYOUT_DIRECT(call, terms, v, s_end, results)
-                     : o.layout_form  ? STORAGE_ROUTE_LAYOUT(call, terms, v, s_end, results)
-                                      : STORAGE_ROUTE(call, terms, v, s_end, results);
-  if ((rc & 1) != 0) return false;
-  v = s_end;
+  // start is the solver's running volume, which it restores on return.
+  const int32_t rc = o.layout_direct ? STORAGE_ROUTE_LAYOUT_DIRECT(call, terms, start, end, results)
+                     : o.layout_form  ? STORAGE_ROUTE_LAYOUT(call, terms, start, end, results)
+                                      : STORAGE_ROUTE(call, terms, start, end, results);
+  if ((rc & 1) != 0) [[unlikely]] {
+    end = start;
+    return false;
+  }
   return true;
 }
 

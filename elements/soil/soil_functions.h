@@ -94,6 +94,11 @@ inline constexpr StorageStep BF_LAYER_STEP{.kind = 20, .substep_limit = 5, .slop
 
 bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
                     double& v);
+// The same with the start storage and the end storage apart: end must
+// hold the bits of start on entry and receives the end storage; start is
+// left as it was, and so is end where the call fails.
+bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
+                    double& start, double& end);
 // The layer over one step by the explicit two-stage method. Above the
 // capacity limit the storage stays at the limit and the excess leaves as
 // overflow, PROZ(7) = excess/step, so that the balance closes. The

@@ -135,9 +135,12 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
   // The layer's terms, made with the state and the step's scales of the
   // layer, pointed at the object of each call: its counts and axis scales,
   // its layout and the views kept with its set of tables.
+  // Every call starts from the layer's storage at the start of the step
+  // (BFAKT = BFTMP), which the solver leaves as it was: the end goes to
+  // BFAKT straight.
   StorageTerms& terms = s.terms[at(L)];
   bf_layer_terms_step(terms, o);
-  return bf_solve_layer(s.call, terms, s.results, o, v);
+  return bf_solve_layer(s.call, terms, s.results, o, s.BFTMP[at(L)], v);
 }
 
 // Overflow turned into less infiltration, then the signed rates of layer
@@ -821,10 +824,16 @@ bool layers_step_form(Pass& p, BfStepResult& out) {
 
 template <int32_t NL>
 bool layers_step(const BfStepInput& in, BfStepResult& out) {
-  const SoilLayersState& sw = soil_layers_state();
   const BfStepInput::MonthValues& m = step_month_values(in);
-  Pass p(in, soil_calibration_state(), sw.bfout, sw.bffktout);
-  if (p.bfout && !unit_is_connected(BF_TESTOUT_UNIT)) BF_TESTOUT(BF_TESTOUT_UNIT);
+  // The test switches are read only where the month values say they may
+  // be on: the usual run's form reads neither.
+  Pass p(in, soil_calibration_state(), false, false);
+  if (!m.plain) [[unlikely]] {
+    const SoilLayersState& sw = soil_layers_state();
+    p.bfout = sw.bfout;
+    p.bffktout = sw.bffktout;
+    if (p.bfout && !unit_is_connected(BF_TESTOUT_UNIT)) BF_TESTOUT(BF_TESTOUT_UNIT);
+  }
   form_rates(in, p, m.soil_interconnected);
   if (!step_layer_parameters<NL>(in, m, p.maxinf)) return false;
   if (!build_functions<NL>(p)) return false;
