@@ -259,6 +259,8 @@ int32_t BF_FKT_YNODES(int32_t layer, bool interflow_by_kind, bool layer2_interfl
     o.SKALX[1 + fi] = o.SKALX_CALC[1 + fi] = 1.0;
     o.capacity = std::max(o.capacity, built.X[fi][at(n)]);
   }
+  // All seven functions made: the axis scales are BF_BUILT_AXIS_SCALES,
+  // which the step's terms of an object of the quickest form view.
   o.functions = bf_shared_functions(built, o.NSTZ_CALC);
   o.step_views = &o.functions->views;
   o.layout = o.functions->layout;
@@ -337,6 +339,7 @@ StorageTerms bf_layer_terms_base(std::span<const double> scales) {
                       .NFUN = BF_NFKT,
                       .VORZFUN = SIGNS,
                       .BELA = scales,
+                      .BELAX = BF_BUILT_AXIS_SCALES,
                       .sign_values = SIGN_VALUES.data()};
 }
 
@@ -344,6 +347,12 @@ void bf_layer_terms_step(StorageTerms& terms, const BODSCH_RECORD& o) {
   terms.ANZSTZ = std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT);
   terms.tables = o.step_views;
   terms.BELAX = o.SKALX_CALC;
+  terms.layout = o.layout.get();
+}
+
+void bf_layer_terms_direct(StorageTerms& terms, const BODSCH_RECORD& o) {
+  terms.ANZSTZ = std::span<const int32_t>(o.NSTZ_CALC.data(), BF_NFKT);
+  terms.tables = o.step_views;
   terms.layout = o.layout.get();
 }
 
@@ -383,6 +392,16 @@ bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults
                      : o.layout_form  ? STORAGE_ROUTE_LAYOUT(call, terms, start, end, results)
                                       : STORAGE_ROUTE(call, terms, start, end, results);
   if ((rc & 1) != 0) [[unlikely]] {
+    end = start;
+    return false;
+  }
+  return true;
+}
+
+bool bf_solve_layer_direct(StorageStep& call, const StorageTerms& terms, StorageResults& results,
+                           const BODSCH_RECORD& o, double& start, double& end) {
+  call.capacity = o.capacity;
+  if ((STORAGE_ROUTE_LAYOUT_DIRECT(call, terms, start, end, results) & 1) != 0) [[unlikely]] {
     end = start;
     return false;
   }

@@ -67,10 +67,18 @@ StorageTables bf_layer_tables(const BODSCH_RECORD& o);
 // and scales and of `tables`, both of which must outlive them. A caller
 // that solves the same object step after step makes them once.
 StorageTerms bf_layer_terms(const BODSCH_RECORD& o, const StorageTables& tables);
+// The axis scales that a build which made all seven functions gives the
+// layer (SKALX_CALC): 0 for the inflow, 1 for each function, 0 behind.
+inline constexpr std::array<double, BF_NSCALE> BF_BUILT_AXIS_SCALES = [] {
+  std::array<double, BF_NSCALE> a{};
+  for (size_t f = 1; f <= static_cast<size_t>(BF_NFKT); ++f) a[f] = 1.0;
+  return a;
+}();
 // The part of a layer's terms that every object shares (the one inflow,
-// the seven functions and their signs) with the given scales; the views
-// of an object's counts, axis scales, tables and layout are left empty
-// (bf_layer_terms_step points them at an object).
+// the seven functions and their signs) with the given scales, and the axis
+// scales of a built layer (BF_BUILT_AXIS_SCALES); the views of an object's
+// counts, tables and layout are left empty (bf_layer_terms_step points
+// them at an object).
 StorageTerms bf_layer_terms_base(std::span<const double> scales);
 // Terms made by bf_layer_terms for another object of the same layer kept
 // as they are, their views of the counts, scales and tables and the
@@ -78,6 +86,10 @@ StorageTerms bf_layer_terms_base(std::span<const double> scales);
 void bf_layer_terms_of(StorageTerms& terms, const BODSCH_RECORD& o);
 // The same with the terms' scales left where they are (the step's own).
 void bf_layer_terms_step(StorageTerms& terms, const BODSCH_RECORD& o);
+// The same for an object with layout_direct, with the axis scales left as
+// well: such an object's are BF_BUILT_AXIS_SCALES (only a build that made
+// all seven functions settles layout_direct), which terms must view.
+void bf_layer_terms_direct(StorageTerms& terms, const BODSCH_RECORD& o);
 // BF_SOLVE_STORAGE with the object's terms made by bf_layer_terms.
 bool bf_solve_layer(std::string_view kensys, std::string_view aktdatum, int32_t step, const BODSCH_RECORD& o,
                     const StorageTerms& terms, double start, double& end, BfRates& proz);
@@ -99,6 +111,9 @@ bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults
 // left as it was, and so is end where the call fails.
 bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
                     double& start, double& end);
+// The same for an object with layout_direct.
+bool bf_solve_layer_direct(StorageStep& call, const StorageTerms& terms, StorageResults& results,
+                           const BODSCH_RECORD& o, double& start, double& end);
 // The layer over one step by the explicit two-stage method. Above the
 // capacity limit the storage stays at the limit and the excess leaves as
 // overflow, PROZ(7) = excess/step, so that the balance closes. The

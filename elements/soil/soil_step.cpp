@@ -138,9 +138,19 @@ bool solve(const Pass& p, int32_t L, bool use_explicit) {
   // Every call starts from the layer's storage at the start of the step
   // (BFAKT = BFTMP), which the solver leaves as it was: the end goes to
   // BFAKT straight.
+  // The terms view the axis scales of a built layer between the calls,
+  // which are those of an object of the quickest form: its call leaves
+  // them as they are; any other call views the object's own and then the
+  // built ones again.
   StorageTerms& terms = s.terms[at(L)];
+  if (o.layout_direct) [[likely]] {
+    bf_layer_terms_direct(terms, o);
+    return bf_solve_layer_direct(s.call, terms, s.results, o, s.BFTMP[at(L)], v);
+  }
   bf_layer_terms_step(terms, o);
-  return bf_solve_layer(s.call, terms, s.results, o, s.BFTMP[at(L)], v);
+  const bool ok = bf_solve_layer(s.call, terms, s.results, o, s.BFTMP[at(L)], v);
+  terms.BELAX = BF_BUILT_AXIS_SCALES;
+  return ok;
 }
 
 // Overflow turned into less infiltration, then the signed rates of layer
