@@ -108,7 +108,8 @@ bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults
                     double& v);
 // The same with the start storage and the end storage apart: end must
 // hold the bits of start on entry and receives the end storage; start is
-// left as it was, and so is end where the call fails.
+// left as it was. Where the call fails both hold what the solver left in
+// its running volume (start), as v above.
 bool bf_solve_layer(StorageStep& call, const StorageTerms& terms, StorageResults& results, const BODSCH_RECORD& o,
                     double& start, double& end);
 // The same for an object with layout_direct.

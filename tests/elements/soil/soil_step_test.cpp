@@ -7,11 +7,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 
 #include "elements/soil/soil_calibration.h"
+#include "elements/soil/soil_functions.h"
 #include "elements/soil/soil_layers.h"
 #include "elements/soil/soil_options.h"
 #include "network/run_context.h"
@@ -509,6 +511,65 @@ TEST_F(SoilStep, HydrotopesInTurnGiveWhatEachGivesAlone) {
       EXPECT_EQ(x.percolation, y.percolation) << turn;
       EXPECT_EQ(x.interflow1, y.interflow1) << turn;
       EXPECT_EQ(x.evaporation, y.evaporation) << turn;
+    }
+  }
+}
+
+// A hydrotope whose layers are not of the solver's quickest form (the
+// objects' layout_direct off, then their layout form too) stepped between
+// the steps of one whose layers are: each step gives the bits it gave with
+// all layers of the quickest form (the forms agree to the bit), and the
+// step's terms view the built layers' axis scales again after each step.
+TEST_F(SoilStep, LayersOfAnotherFormInTurnLeaveTheTermsOfTheQuickestForm) {
+  BfStepInput a = input(3, 330.0);
+  a.P = 12.0;
+  BfStepInput b = a;
+  b.INKF.fill(2.0f);
+  b.INMAXINF.fill(20.0f);
+  soil_reset();
+  ASSERT_TRUE(BODSCH_ALLOCATE(12));
+  for (int32_t L = 1; L <= 6; ++L) {
+    a.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(1, L);
+    b.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(2, L);
+  }
+  BfMoistureTable ta{}, tb{};
+  for (auto& row : ta) row = {0.0, 330.0};
+  for (auto& row : tb) row = {0.0, 250.0};
+  a.BF = &ta;
+  b.BF = &tb;
+  struct Step {
+    BfMoistureTable bf;
+    BfStepResult r;
+  };
+  const auto step = [](const BfStepInput& in, Step& out) {
+    ASSERT_TRUE(BF_STEP(in, out.r));
+    out.bf = *in.BF;
+    const SoilStepState& s = soil_step_state();
+    for (size_t k = 0; k < s.terms.size(); ++k) {
+      EXPECT_EQ(s.terms[k].BELAX.data(), BF_BUILT_AXIS_SCALES.data()) << k;
+      EXPECT_EQ(s.terms[k].BELAX.size(), BF_BUILT_AXIS_SCALES.size()) << k;
+    }
+  };
+  const auto same = [](const Step& x, const Step& y) {
+    return std::memcmp(&x.bf, &y.bf, sizeof x.bf) == 0 && std::memcmp(&x.r, &y.r, sizeof x.r) == 0;
+  };
+  // The first steps build the objects, all of the quickest form.
+  Step want_a, want_b;
+  step(a, want_a);
+  step(b, want_b);
+  for (int32_t L = 1; L <= 3; ++L) ASSERT_TRUE(BODSCH_GET(b.BODSCHID[static_cast<size_t>(L - 1)])->layout_direct);
+  for (const bool layout_form : {true, false}) {
+    for (int32_t L = 1; L <= 3; ++L) {
+      BODSCH_RECORD* o = BODSCH_GET(b.BODSCHID[static_cast<size_t>(L - 1)]);
+      o->layout_direct = false;
+      o->layout_form = layout_form;
+    }
+    for (int turn = 0; turn < 2; ++turn) {
+      Step got_a, got_b;
+      step(a, got_a);
+      step(b, got_b);
+      EXPECT_TRUE(same(got_a, want_a)) << layout_form << " " << turn;
+      EXPECT_TRUE(same(got_b, want_b)) << layout_form << " " << turn;
     }
   }
 }

@@ -213,6 +213,56 @@ TEST_F(SoilLayerEntry, TheStepsCallGoesStraightToTheFormOfTheRun) {
   EXPECT_TRUE(storage_layout_direct_fits(call, terms, results));
 }
 
+// The step's call with the start and the end storage apart (the start
+// the solver's running volume, the end holding the start's bits on entry),
+// and the call of the quickest form with the terms the step keeps (the
+// shared part, the built axis scales, the object's counts, tables and
+// layout): the bits of the general form, the start left as it was. A
+// call that fails leaves the end at what the solver left in the start.
+TEST_F(SoilLayerEntry, TheCallWithItsEndApartGivesTheGeneralFormsBits) {
+  ASSERT_TRUE(o_.layout_direct);
+  // A build that made all seven functions gives the axis scales the
+  // step's terms keep.
+  for (size_t i = 0; i < o_.SKALX_CALC.size(); ++i)
+    EXPECT_EQ(bits_of(o_.SKALX_CALC[i]), bits_of(BF_BUILT_AXIS_SCALES[i])) << i;
+  StorageStep call = BF_LAYER_STEP;
+  call.KENSYS = "K001";
+  call.AKTDATUM = "01.06.2001 12:00 ";
+  call.dt = 3600;
+  BfRates kept{};
+  StorageResults results{.PROZMIT = kept, .sums = false};
+  const StorageTerms full = bf_layer_terms(o_, o_.tables().views);
+  StorageTerms step = bf_layer_terms_base(o_.SKALY_CALC);
+  bf_layer_terms_direct(step, o_);
+  for (const double fill : {0.0, 0.4, 0.75, 1.0}) {
+    const std::string at = "fill " + std::to_string(fill);
+    double want_end = 0.0;
+    BfRates want{};
+    general(fill * 200000.0, want_end, want);
+    for (const bool direct : {false, true}) {
+      double start = fill * 200000.0, end = start;
+      kept = {};
+      ASSERT_TRUE(direct ? bf_solve_layer_direct(call, step, results, o_, start, end)
+                         : bf_solve_layer(call, full, results, o_, start, end))
+          << at;
+      EXPECT_EQ(bits_of(start), bits_of(fill * 200000.0)) << at;
+      expect_same(end, kept, want_end, want, at + (direct ? " direct" : " apart"));
+    }
+  }
+  // An inflow that fills the layer far beyond twice its capacity in the
+  // step: the solver refuses the call.
+  o_.SKALY_CALC[0] = 1.0e9;
+  StorageTerms flooded = bf_layer_terms_base(o_.SKALY_CALC);
+  bf_layer_terms_direct(flooded, o_);
+  for (const bool direct : {false, true}) {
+    double start = 0.5 * 200000.0, end = start;
+    const bool ok = direct ? bf_solve_layer_direct(call, flooded, results, o_, start, end)
+                           : bf_solve_layer(call, bf_layer_terms(o_, o_.tables().views), results, o_, start, end);
+    EXPECT_FALSE(ok) << direct;
+    EXPECT_EQ(bits_of(end), bits_of(start)) << direct;
+  }
+}
+
 // STORAGE_ROUTE with a soil layer's terms takes the form with a layout
 // where they fit it and the general form where any checked input does not:
 // a count, an axis scale, a sign, the layout, the explicit flag, the test
