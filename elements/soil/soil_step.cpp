@@ -332,20 +332,24 @@ KeptParameters::Key parameters_key(const BfStepInput& in, uint64_t generation, i
 }
 
 // Whether the key's bits are those of the input's (the same fields as
-// parameters_key), compared sixteen bytes at a time.
+// parameters_key): the three blocks of four values sixteen bytes at a
+// time, the rest eight bytes at a time.
 bool key_holds(const KeptParameters::Key& k, const BfStepInput& in, uint64_t generation, int32_t NL) {
-  // The input's two factors and its slope lie apart; the key holds them
-  // side by side.
+  // The input's two factors lie side by side, as the key's; the key's kf3
+  // factor and switches fill eight bytes.
   static_assert(offsetof(BfStepInput, kfint2_factor) == offsetof(BfStepInput, kfint1_factor) + sizeof(float));
-  static_assert(offsetof(KeptParameters::Key, slope) == offsetof(KeptParameters::Key, kfint12) + 8);
-  unsigned char factors_and_slope[16];
-  std::memcpy(factors_and_slope, &in.kfint1_factor, 8);
-  std::memcpy(factors_and_slope + 8, &in.slope, 8);
-  const void* const given[4] = {in.INKF.data(), in.INDICKE.data(), in.INMAXINF.data(), factors_and_slope};
-  const void* const kept[4] = {k.kf.data(), k.dicke.data(), k.maxinf.data(), k.kfint12.data()};
-  const uint64_t rest = (generation ^ k.generation) |
-                        ((std::bit_cast<uint32_t>(in.kf3_factor) ^ std::bit_cast<uint32_t>(k.kf3)) |
-                         static_cast<uint64_t>(key_switches(in, NL) ^ k.switches) << 32);
+  static_assert(offsetof(KeptParameters::Key, switches) == offsetof(KeptParameters::Key, kf3) + sizeof(float));
+  static_assert(std::endian::native == std::endian::little, "the kf3 factor is the word's low half");
+  const void* const given[3] = {in.INKF.data(), in.INDICKE.data(), in.INMAXINF.data()};
+  const void* const kept[3] = {k.kf.data(), k.dicke.data(), k.maxinf.data()};
+  uint64_t factors = 0, kept_factors = 0, kept_word = 0;
+  std::memcpy(&factors, &in.kfint1_factor, 8);
+  std::memcpy(&kept_factors, k.kfint12.data(), 8);
+  std::memcpy(&kept_word, &k.kf3, 8);
+  const uint64_t word =
+      std::bit_cast<uint32_t>(in.kf3_factor) | static_cast<uint64_t>(key_switches(in, NL)) << 32;
+  const uint64_t rest = (generation ^ k.generation) | (factors ^ kept_factors) |
+                        (std::bit_cast<uint64_t>(in.slope) ^ std::bit_cast<uint64_t>(k.slope)) | (word ^ kept_word);
   return (lanes::blocks_differ(given, kept) | rest) == 0;
 }
 
@@ -832,13 +836,13 @@ bool layers_step_form(Pass& p, BfStepResult& out) {
   return results<NL, kPlain>(p, *p.in.BF, out);
 }
 
-template <int32_t NL>
-bool layers_step(const BfStepInput& in, BfStepResult& out) {
-  const BfStepInput::MonthValues& m = step_month_values(in);
-  // The test switches are read only where the month values say they may
-  // be on: the usual run's form reads neither.
+// The step of NL layers in the form kPlain (the usual run: the solver
+// throughout, no test output; its own values, which no routine off the
+// step's path sees).
+template <int32_t NL, bool kPlain>
+bool layers_step_in(const BfStepInput& in, const BfStepInput::MonthValues& m, BfStepResult& out) {
   Pass p(in, soil_calibration_state(), false, false);
-  if (!m.plain) [[unlikely]] {
+  if constexpr (!kPlain) {
     const SoilLayersState& sw = soil_layers_state();
     p.bfout = sw.bfout;
     p.bffktout = sw.bffktout;
@@ -847,11 +851,17 @@ bool layers_step(const BfStepInput& in, BfStepResult& out) {
   form_rates(in, p, m.soil_interconnected);
   if (!step_layer_parameters<NL>(in, m, p.maxinf)) return false;
   if (!build_functions<NL>(p)) return false;
+  return layers_step_form<NL, kPlain>(p, out);
+}
+
+template <int32_t NL>
+bool layers_step(const BfStepInput& in, BfStepResult& out) {
   // The calculation option and the test switches are fixed for the run
-  // (the month values hold them): the usual run (the solver throughout, no
-  // test output) takes the form without their branches.
-  if (m.plain) return layers_step_form<NL, true>(p, out);
-  return layers_step_form<NL, false>(p, out);
+  // (the month values hold them): the usual run takes the form without
+  // their branches, and reads no test switch.
+  const BfStepInput::MonthValues& m = step_month_values(in);
+  if (m.plain) [[likely]] return layers_step_in<NL, true>(in, m, out);
+  return layers_step_in<NL, false>(in, m, out);
 }
 
 }  // namespace
