@@ -75,8 +75,18 @@ inline void prefetch_lines(const void* p, size_t bytes) {
 // not the snow that fell) as far as the hydrotope's interception passed it
 // on (DEPIN(2)). Repeated calls give the same result.
 void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, const std::array<float, 3>& smuld);
-// The same for the one hydrotope h.
+// The same for the one hydrotope h; the three classes at once where the
+// processor has SSE2.
 void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld);
+// The capacities SMULD(1..3) as the update reads them, the third twice: a
+// step that updates many hydrotopes forms them once.
+struct DepressionCaps {
+  alignas(16) std::array<float, 4> cap;
+  explicit DepressionCaps(const std::array<float, 3>& smuld) : cap{smuld[0], smuld[1], smuld[2], smuld[2]} {}
+};
+void efl_depression_update(EFL_RECORD& h, float pin, float evap, const DepressionCaps& caps);
+// The same class by class: the same bits.
+void efl_depression_update_plain(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld);
 
 // The overflow [mm] of the water W [mm] reaching hydrotope h's unsealed
 // surface: the mean over the three equal-area classes of max(0, W - free

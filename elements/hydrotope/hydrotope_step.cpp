@@ -655,7 +655,7 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   };
   const bool depressions = a.depressions;
   const float depression_water = a.depression_water, depression_evap = a.depression_evap;
-  const std::array<float, 3> smuld = a.smuld;
+  const DepressionCaps smuld(a.smuld);
   // Without a flow network no upstream hydrotope adds to the layer inflows:
   // their sum is the same for every hydrotope of the step (formed as the
   // loop forms it, from the zero upstream inflows).

@@ -1,6 +1,9 @@
 // Depression storage, layer acceptance and the depth-to-flow factor of the
 // hydrotopes.
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
@@ -15,16 +18,17 @@ void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, con
       ifirst, nslot, [](int32_t i) { return EFL_GET(i); },
       [](const EFL_RECORD* ahead) { __builtin_prefetch(&ahead->IEFLVAL); },
       [](const EFL_RECORD* r) { __builtin_prefetch(&r->SUNVAB); });
+  const DepressionCaps caps(smuld);
   for (int32_t s = ifirst; s < ifirst + nslot; ++s) {
     EFL_RECORD* slot = nullptr;
     EFL_RECORD* h = sweep.record(s, slot);
     if (slot == nullptr || !slot->LACTIVE || slot->HRUKIND != 2) continue;
     if (h == nullptr) continue;
-    efl_depression_update(*h, pin, evap, smuld);
+    efl_depression_update(*h, pin, evap, caps);
   }
 }
 
-void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld) {
+void efl_depression_update_plain(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld) {
   // The depressions take up the water that reached them: what the
   // hydrotope's interception passed on of the catchment's liquid water.
   const float water = std::min(pin, h.DEPIN[1]);
@@ -33,6 +37,33 @@ void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::arra
     v = std::min(smuld[j], v);
     h.SUNVAB[j][0] = std::max(0.0f, v);
   }
+}
+
+void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld) {
+  efl_depression_update(h, pin, evap, DepressionCaps(smuld));
+}
+
+void efl_depression_update(EFL_RECORD& h, float pin, float evap, const DepressionCaps& caps) {
+#if defined(__SSE2__)
+  // The three classes at once, with the same operations per class: the
+  // old contents gathered from the pairs, the new ones put back beside
+  // them (the old halves keep their bits). minps(v, cap) is v < cap ? v :
+  // cap and maxps(v, 0) is v > 0 ? v : 0, as std::min(cap, v) and
+  // std::max(0, v) are.
+  static_assert(sizeof(h.SUNVAB) == 6 * sizeof(float), "the three pairs lie one after the other");
+  float* const p = &h.SUNVAB[0][0];
+  const float water = std::min(pin, h.DEPIN[1]);
+  const __m128 front = _mm_loadu_ps(p);  // new0 old0 new1 old1
+  const __m128 back = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p + 4)));  // new2 old2
+  const __m128 old = _mm_shuffle_ps(front, back, _MM_SHUFFLE(1, 1, 3, 1));  // old0 old1 old2 old2
+  __m128 v = _mm_sub_ps(_mm_add_ps(old, _mm_set1_ps(water)), _mm_set1_ps(evap));
+  v = _mm_min_ps(v, _mm_load_ps(caps.cap.data()));
+  v = _mm_max_ps(v, _mm_setzero_ps());
+  _mm_storeu_ps(p, _mm_unpacklo_ps(v, old));
+  _mm_storel_pi(reinterpret_cast<__m64*>(p + 4), _mm_unpackhi_ps(v, old));
+#else
+  efl_depression_update_plain(h, pin, evap, {caps.cap[0], caps.cap[1], caps.cap[2]});
+#endif
 }
 
 double EFL_DEPRESSION(int32_t h, double w, const std::array<float, 3>& smuld, double& dretain) {

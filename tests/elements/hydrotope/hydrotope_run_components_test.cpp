@@ -5,6 +5,7 @@
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotope_fixture.h"
 #include "network/run_context.h"
+#include "tests/core/lane_values.h"
 
 namespace qx::test {
 namespace {
@@ -82,6 +83,69 @@ TEST_F(HydrotopeComponents, DepressionClassesFollowThePreviousStep) {
   EFL_GET(1)->LACTIVE = false;
   EFL_SUMDEPRESSION(1, 1, 3.0f, 0.0f, smuld);
   EXPECT_EQ(h.SUNVAB[0][0], 0.75f);
+}
+
+// The update of the three classes at once against the class-by-class
+// form, bit for bit: seeded awkward contents, water, evaporation and
+// capacities, and hand cases where the bits matter (a -0.0 sum leaves +0.0,
+// a NaN content fills its class, a NaN or negative capacity empties it).
+// The old halves keep their bits, NaN payloads included.
+TEST_F(HydrotopeComponents, DepressionUpdateOfAllClassesMovesTheBitsOfEachClass) {
+  using lane_values::fbits;
+  records(2);
+  EFL_RECORD& h = *EFL_GET(1);
+  EFL_RECORD& plain = *EFL_GET(2);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::array<float, 3> old;
+    float depin, pin, evap;
+    std::array<float, 3> smuld;
+  };
+  std::vector<Case> cases = {
+      {{-0.0f, 0.0f, 1.0f}, -0.0f, -0.0f, 0.0f, {2.0f, 2.0f, 2.0f}},  // -0 + -0 - 0 = -0 -> +0
+      {{nan, 1.0f, -nan}, 1.0f, 1.0f, 0.5f, {2.0f, 3.0f, 4.0f}},     // NaN -> capacity
+      {{1.0f, 1.0f, 1.0f}, 1.0f, 1.0f, 0.5f, {nan, 0.0f, -1.0f}},    // NaN or negative bound -> +0
+  };
+  lane_values::Values g;
+  for (int k = 0; k < 3000; ++k) {
+    Case c{};
+    for (float& v : c.old) v = g.next_float();
+    c.depin = g.next_float();
+    c.pin = g.next_float();
+    c.evap = g.next_float();
+    for (float& v : c.smuld) v = g.next_float();
+    cases.push_back(c);
+  }
+  const auto same = [](float x, float y) { return fbits(x) == fbits(y) || (std::isnan(x) && std::isnan(y)); };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    for (size_t j = 0; j < 3; ++j) h.SUNVAB[j] = {g.next_float(), c.old[j]};
+    h.DEPIN = {0.0f, c.depin};
+    plain.SUNVAB = h.SUNVAB;
+    plain.DEPIN = h.DEPIN;
+    efl_depression_update_plain(plain, c.pin, c.evap, c.smuld);
+    efl_depression_update(h, c.pin, c.evap, DepressionCaps(c.smuld));
+    for (size_t j = 0; j < 3; ++j) {
+      EXPECT_TRUE(same(h.SUNVAB[j][0], plain.SUNVAB[j][0])) << j << ": " << h.SUNVAB[j][0] << " " << plain.SUNVAB[j][0];
+      EXPECT_EQ(fbits(h.SUNVAB[j][1]), fbits(c.old[j])) << j;
+    }
+  }
+  // The hand cases' values, from std::min(cap, v) and std::max(0, v).
+  for (size_t j = 0; j < 3; ++j) h.SUNVAB[j] = {5.0f, cases[0].old[j]};
+  h.DEPIN = {0.0f, -0.0f};
+  efl_depression_update(h, -0.0f, 0.0f, DepressionCaps({2.0f, 2.0f, 2.0f}));
+  EXPECT_EQ(fbits(h.SUNVAB[0][0]), fbits(0.0f));
+  EXPECT_EQ(h.SUNVAB[2][0], 1.0f);
+  for (size_t j = 0; j < 3; ++j) h.SUNVAB[j] = {5.0f, cases[1].old[j]};
+  h.DEPIN = {0.0f, 1.0f};
+  efl_depression_update(h, 1.0f, 0.5f, DepressionCaps({2.0f, 3.0f, 4.0f}));
+  EXPECT_EQ(h.SUNVAB[0][0], 2.0f);
+  EXPECT_EQ(h.SUNVAB[1][0], 1.5f);
+  EXPECT_EQ(h.SUNVAB[2][0], 4.0f);
+  for (size_t j = 0; j < 3; ++j) h.SUNVAB[j] = {5.0f, 1.0f};
+  efl_depression_update(h, 1.0f, 0.5f, DepressionCaps({nan, 0.0f, -1.0f}));
+  for (size_t j = 0; j < 3; ++j) EXPECT_EQ(fbits(h.SUNVAB[j][0]), fbits(0.0f)) << j;
 }
 
 TEST_F(HydrotopeComponents, LayerAcceptanceFallsToZeroAtThePoreVolume) {
