@@ -152,9 +152,13 @@ void EFL_LAYERRANGE(int32_t r, bool all_layers, int32_t& first, int32_t& last);
 void EFL_STARTMOISTURE(std::string_view key, int32_t r, int32_t l, double f);
 
 // The values of a land use at a date that the hydrotope step takes from
-// its look-up (LnzDateParams) beside the land use's fixed ones.
+// its look-up (LnzDateParams) beside the land use's fixed ones, with what
+// the step forms of the coverage: the uncovered share for the
+// interception (1 - bedgrad/100) and the coverage the soil step takes
+// (bedgrad, at least 10 %).
 struct LandUseDay {
-  float maxintc = 0.0f, lai = 0.0f, bedgrad = 0.0f, faktor1 = 1.0f, faktor2 = 1.0f, we = 0.0f;
+  double uncovered = 1.0;
+  float maxintc = 0.0f, lai = 0.0f, coverage = 10.0f, faktor1 = 1.0f, faktor2 = 1.0f, we = 0.0f;
 };
 
 struct HydrotopeRunState {
@@ -196,19 +200,22 @@ struct HydrotopeRunState {
   // line each.
   struct alignas(64) LandUseOf {
     LNZ_RECORD* record = nullptr;
-    uint64_t pass = 0;
+    uint32_t pass = 0;
     std::array<int32_t, 5> cycles{};  // BEDGRAD, LAI, FAKTOR1, FAKTOR2, WE
     LandUseDay day{};
-    uint32_t slot = 0;
   };
   static_assert(sizeof(LandUseOf) == 64);
   std::vector<LandUseOf> land_use_record;  // index = container slot
+  // The slot of each computed record's land use in the land-use container
+  // (0-based), set with its entry: only a look-up reads it.
+  std::vector<uint32_t> land_use_slot;  // index = container slot
   // The pass of the land uses' values of the last catchment step that kept
   // them: the date and the cycles' generation it was for. A step of another
   // date or generation starts a new pass, numbered on from the last
-  // number given out (numbers are never given out again).
+  // number given out (a number is not given out again while an entry may
+  // hold it: past the largest one the entries are emptied first).
   struct LandUsePass {
-    uint64_t pass = 0;  // 0: none yet
+    uint32_t pass = 0;  // 0: none yet
     LnzDate date{};
     uint64_t generation = 0;
   } land_use_pass;

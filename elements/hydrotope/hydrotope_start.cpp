@@ -36,6 +36,7 @@ void restore_built(int32_t i, EFL_RECORD& h) {
   grow(g_run.built, i);
   grow(g_run.land_use, i);
   grow(g_run.land_use_record, i);
+  grow(g_run.land_use_slot, i);
   grow(g_run.committed, i);
   HydrotopeRunState::Built& b = g_run.built[at(i)];
   if (!b.taken || b.of != &h) {
@@ -199,7 +200,7 @@ void start_values(EflStartArgs& a, EFL_RECORD& r, int32_t ir) {
   HydrotopeRunState::LandUseOf& of = g_run.land_use_record[at(ir)];
   of = HydrotopeRunState::LandUseOf{};
   of.record = LNZ_BYINDEX(land_use);
-  of.slot = static_cast<uint32_t>(std::max(land_use - 1, 0));
+  g_run.land_use_slot[at(ir)] = static_cast<uint32_t>(std::max(land_use - 1, 0));
   r.LAYER_HINT = layer_hint(r);
   r.RUNOFF = r.EXCESS = r.ETACT = r.EVASOIL = r.TRANSP = 0.0;
   r.DINT1 = r.DINT2 = r.DBAS1 = r.DBAS2 = 0.0;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -116,10 +117,11 @@ void plain_input(const EflStepArgs& a, BfStepInput& in) {
 struct StepLandUse {
   HydrotopeRunState::LandUseOf* of = nullptr;
   const LnzRunValues* values = nullptr;
+  const uint32_t* slots = nullptr;
   size_t n = 0;
   LnzDate date{};
   LnzStepKey key;  // the land uses' kept values of the step
-  uint64_t pass = 0;  // the pass of the values taken in the step (0: none kept)
+  uint32_t pass = 0;  // the pass of the values taken in the step (0: none kept)
 };
 
 // The cycle numbers the kept values are compared with, two at a time
@@ -128,16 +130,31 @@ static_assert(offsetof(LNZ_RECORD, LAI_JGG) == offsetof(LNZ_RECORD, BEDGRAD_JGG)
                   offsetof(LNZ_RECORD, FAKTOR2_JGG) == offsetof(LNZ_RECORD, FAKTOR1_JGG) + 4,
               "the cycle numbers' pairs lie side by side");
 
-// The last pass number given out: never given out again, whatever runs
-// follow.
-uint64_t g_land_use_passes = 0;
+// The last pass number given out: not given out again while an entry
+// may hold it. Past the largest number every kept entry is emptied and
+// the numbers start again at 1.
+uint32_t g_land_use_passes = 0;
+
+uint32_t next_land_use_pass(HydrotopeRunState& run) {
+  if (g_land_use_passes == std::numeric_limits<uint32_t>::max()) {
+    for (HydrotopeRunState::LandUseOf& of : run.land_use_record) of.pass = 0;
+    g_land_use_passes = 0;
+  }
+  return ++g_land_use_passes;
+}
+
+// The values the step keeps of a look-up.
+LandUseDay land_use_day(const LnzDateParams& p) {
+  return {hyo_uncovered_share(p.bedgrad), p.maxintc, p.lai, std::max(10.0f, p.bedgrad), p.faktor1, p.faktor2, p.we};
+}
 
 StepLandUse step_land_use(const EflStepArgs& a) {
   HydrotopeRunState& run = hydrotope_run_state();
   StepLandUse u;
   u.of = run.land_use_record.data();
   u.values = run.land_use.data();
-  u.n = std::min(run.land_use_record.size(), run.land_use.size());
+  u.slots = run.land_use_slot.data();
+  u.n = std::min({run.land_use_record.size(), run.land_use.size(), run.land_use_slot.size()});
   u.date = LnzDate{a.month, a.day, a.weekday};
   // No cycle changes within the catchment's step.
   u.key = lnz_step_key();
@@ -145,7 +162,7 @@ StepLandUse step_land_use(const EflStepArgs& a) {
     HydrotopeRunState::LandUsePass& last = run.land_use_pass;
     if (last.pass == 0 || last.generation != u.key.generation || last.date.month != u.date.month ||
         last.date.day != u.date.day || last.date.weekday != u.date.weekday)
-      last = {++g_land_use_passes, u.date, u.key.generation};
+      last = {next_land_use_pass(run), u.date, u.key.generation};
     u.pass = last.pass;
   }
   return u;
@@ -168,7 +185,7 @@ const LandUseDay* land_use_values(const StepLandUse& u, int32_t ih, const EFL_RE
     HydrotopeRunState::LandUseOf& of = u.of[i];
     LNZ_RECORD& r = *of.record;
     if (u.pass != 0 &&
-        ((of.pass ^ u.pass) |
+        (static_cast<uint64_t>(of.pass ^ u.pass) |
          (lnz_pair(&of.cycles[0]) ^ lnz_pair_at(r, offsetof(LNZ_RECORD, BEDGRAD_JGG))) |
          (lnz_pair(&of.cycles[2]) ^ lnz_pair_at(r, offsetof(LNZ_RECORD, FAKTOR1_JGG))) |
          static_cast<uint64_t>(std::bit_cast<uint32_t>(of.cycles[4]) ^ std::bit_cast<uint32_t>(r.WE_JGG))) == 0) {
@@ -181,8 +198,8 @@ const LandUseDay* land_use_values(const StepLandUse& u, int32_t ih, const EFL_RE
       return &d;
     }
     LnzDateParams p;
-    LNZ_GETPARAMS(r, of.slot, u.values[i], u.date, u.key, p);
-    of.day = {p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2, p.we};
+    LNZ_GETPARAMS(r, u.slots[i], u.values[i], u.date, u.key, p);
+    of.day = land_use_day(p);
     of.pass = u.pass;
     // The look-up writes no cycle number.
     of.cycles = {r.BEDGRAD_JGG, r.LAI_JGG, r.FAKTOR1_JGG, r.FAKTOR2_JGG, r.WE_JGG};
@@ -194,7 +211,7 @@ const LandUseDay* land_use_values(const StepLandUse& u, int32_t ih, const EFL_RE
   if (!LNZ_GETPARAMS(h.ILNZ, a.month, a.day, a.weekday, p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2,
                      p.bd_shift, p.ptaw, p.we, &p.kst))
     return nullptr;
-  spare = {p.maxintc, p.lai, p.bedgrad, p.faktor1, p.faktor2, p.we};
+  spare = land_use_day(p);
   ptaw = p.ptaw;
   kst = p.kst;
   return &spare;
@@ -357,7 +374,7 @@ void restore_committed(const EflStepArgs& a, const HydrotopeRunState& run) {
 // The values of the catchment's step that every hydrotope shares.
 struct StepRates {
   double T = 0.0;    // [h] step length
-  double ET = 0.0;   // exp(-T), the interception storage's decay over the step
+  double GT = 0.0;   // 1 - exp(-T): the share of the way to its target the interception storage moves in the step
   double EP = 0.0;   // [mm] potential evapotranspiration with the hydrotope factor
   double EPR = 0.0;  // [mm/h] the same as a rate
   double PR = 0.0;   // [mm/h] the water reaching the ground as a rate
@@ -442,7 +459,7 @@ bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork
   }
   if (in.lateral_switch) w.lateral_taken = 1.0;
   double er = 0.0, s1 = 0.0, u = 0.0;
-  const double th = hyo_storage_balance_e(q.T, q.ET, w.lu->maxintc, w.lu->bedgrad, q.PR, w.ECR, h.INTC[1], er, s1, u);
+  const double th = hyo_storage_balance_g(q.T, q.GT, w.lu->maxintc, w.lu->uncovered, q.PR, w.ECR, h.INTC[1], er, s1, u);
   h.INTC[0] = s1;
   w.thd = th * q.T;
   h.ETINTC = u * q.T;
@@ -453,7 +470,7 @@ bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork
   in.P = a.dexcess;
   in.Q = std::max(0.0, q.T * q.EPR - h.ETINTC);
   in.R = q.T * er;
-  in.coverage = std::max(10.0f, w.lu->bedgrad);
+  in.coverage = w.lu->coverage;
   in.lai = w.lu->lai;
   in.BF = &h.BF;
   if (!BF_STEP(in, out)) return false;
@@ -494,7 +511,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     if (in.lateral_switch) w.lateral_taken += g.SHARE;
     double er = 0.0, s1 = 0.0, u = 0.0;
     const double th =
-        hyo_storage_balance_e(q.T, q.ET, w.lu->maxintc, w.lu->bedgrad, q.PR + irrr, w.ECR, g.INTSTORE[1], er, s1, u);
+        hyo_storage_balance_g(q.T, q.GT, w.lu->maxintc, w.lu->uncovered, q.PR + irrr, w.ECR, g.INTSTORE[1], er, s1, u);
     g.INTSTORE[0] = s1;
     w.thd = th * q.T;
     g.INC = u * q.T;
@@ -510,7 +527,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
     in.P = a.dexcess;
     in.Q = std::max(0.0, q.T * q.EPR - g.INC);
     in.R = erest;
-    in.coverage = std::max(10.0f, w.lu->bedgrad);
+    in.coverage = w.lu->coverage;
     in.lai = w.lu->lai;
     in.BF = &bf;
     if (!BF_STEP(in, out)) return false;
@@ -747,7 +764,7 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
     run.decay_T = q.T;
     run.decay_formed = true;
   }
-  q.ET = run.decay;
+  q.GT = 1.0 - run.decay;
   q.EP = static_cast<double>(a.epot) * static_cast<double>(hs.cal.EFL_FACTORETP);
   q.EPR = q.EP * (3600.0 / a.dt);
   q.pnet = static_cast<double>(a.pnet);

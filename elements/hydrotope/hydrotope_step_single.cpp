@@ -27,8 +27,9 @@ constexpr std::array<int32_t, kSingleFunctions> kSingleCounts = {kSinglePoints, 
 bool single_land_use(int32_t ih, const EFL_RECORD& h, const EflStepSingleArgs& a, LnzDateParams& p) {
   const HydrotopeRunState& run = hydrotope_run_state();
   const size_t i = at(ih);
-  if (i < run.land_use_record.size() && i < run.land_use.size() && run.land_use_record[i].record != nullptr) {
-    LNZ_GETPARAMS(*run.land_use_record[i].record, run.land_use_record[i].slot, run.land_use[i],
+  if (i < run.land_use_record.size() && i < run.land_use.size() && i < run.land_use_slot.size() &&
+      run.land_use_record[i].record != nullptr) {
+    LNZ_GETPARAMS(*run.land_use_record[i].record, run.land_use_slot[i], run.land_use[i],
                   LnzDate{a.month, a.day, a.weekday}, p);
     return true;
   }
