@@ -54,23 +54,26 @@ struct EflStatePairs {
   // on to them, the surface level and the running sums on already (a
   // commit that moves them several at a time; see hydrotope_commit.inc).
   // `no_subareas`: the record has no crop-water sub-areas (a commit that
-  // knows it).
+  // knows it). `soil_moved`: the commit has moved the interception storage
+  // and the soil moisture of the record's three layers on already.
   static void fields(EFL_RECORD& r, Fields& f, bool network = false, bool linear_storages = true,
-                     bool front_moved = false, bool no_subareas = false) {
+                     bool front_moved = false, bool no_subareas = false, bool soil_moved = false) {
     const auto layers = [&r] { return static_cast<size_t>(std::clamp(r.NLAYER, 0, EFL_MAXLAYER)); };
     // The soil moisture of the hydrotope's layers and of every sub-area; the
     // start sets it from the start moisture, and the sub-areas' move on with
     // their crop-water state. A hydrotope of three layers, the usual one,
     // names its bound as a constant: the commit then moves the three pairs
     // without a test each.
-    if (r.NLAYER == 3)
-      f.pairs("BF", r.BF, {.commit = 3, .start = false});
-    else
-      f.pairs("BF", r.BF, {.commit = layers(), .start = false});
+    if (!soil_moved) {
+      if (r.NLAYER == 3)
+        f.pairs("BF", r.BF, {.commit = 3, .start = false});
+      else
+        f.pairs("BF", r.BF, {.commit = layers(), .start = false});
+    }
     if (!no_subareas)
       for (auto& cw : r.PTRCWR)
         if (cw) f.pairs("BFcwr", cw->BF, {.commit = 0, .start = false});
-    f.pair("Intc", r.INTC);
+    if (!soil_moved) f.pair("Intc", r.INTC);
     if (!front_moved) {
       f.pair("SumNied", r.SUMMENIED);
       f.pair("SumDurchNied", r.SUMMEDURCHNIED);

@@ -2,10 +2,12 @@
 // system-state file, the start-moisture update and the crop-water values a
 // catchment asks for.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "core/edit_descriptor.h"
 #include "core/lanes.h"
