@@ -405,6 +405,7 @@ struct HydrotopeWork {
   double w0;             // [mm] soil water at the start of the step
   double lateral_in;     // [mm] layer inflows from outside the hydrotope
   double lateral_taken;  // [-] share of the hydrotope whose layers took them
+  double taken_in;       // [mm] lateral_taken * lateral_in
   double retained;       // [mm] water the depressions retained
 };
 
@@ -457,7 +458,12 @@ bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork
     // No irrigation reaches a hydrotope without sub-areas.
     in.lateral_switch = a.soil_interconnected || with_network<Plain>(a);
   }
-  if (in.lateral_switch) w.lateral_taken = 1.0;
+  // The plain form's inflows and switch are the step's: so is what the
+  // layers took of them (set by the step).
+  if constexpr (!Plain) {
+    if (in.lateral_switch) w.lateral_taken = 1.0;
+    w.taken_in = w.lateral_taken * w.lateral_in;
+  }
   double er = 0.0, s1 = 0.0, u = 0.0;
   const double th = hyo_storage_balance_g(q.T, q.GT, w.lu->maxintc, w.lu->uncovered, q.PR, w.ECR, h.INTC[1], er, s1, u);
   h.INTC[0] = s1;
@@ -559,6 +565,7 @@ bool sub_area_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, Hydrotope
       h.IRRAPPLIED += static_cast<float>(ws * CWR_GETAPPLIED(g));
     }
   }
+  w.taken_in = w.lateral_taken * w.lateral_in;
   return true;
 }
 
@@ -620,7 +627,7 @@ void hydrotope_sums(EflStepArgs& a, const StepRates& q, int32_t iefl, EFL_RECORD
   add(h.SUMMEETP, q.EP);
   add(h.SUMMEIRR, q.pinflow);
   add(h.SUMMEUPSTREAM, with_network<Plain>(a) ? a.qupsurf + static_cast<double>(w.qsurfup * EFL_UNITFACTOR(iefl, 0)) : a.qupsurf);
-  add(h.SUMMEUIS, w.lateral_taken * w.lateral_in);
+  add(h.SUMMEUIS, w.taken_in);
   add(h.SUMMEDURCHNIED, w.thd);
   add(h.SUMMEETA, h.EVASOIL + h.TRANSP);
   add(h.SUMMEETA_INTC, h.ETINTC);
@@ -677,6 +684,9 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
   // their sum is the same for every hydrotope of the step (formed as the
   // loop forms it, from the zero upstream inflows).
   const double lateral_plain = 0.0 + 0.0 + 0.0 + a.quplayer[0] + a.quplayer[1] + a.quplayer[2];
+  // What the layers of a plain hydrotope without sub-areas take of them:
+  // all where the step's switch (plain_input) is on, as soil_water forms it.
+  const double plain_taken_in = Plain ? (in.lateral_switch ? 1.0 : 0.0) * lateral_plain : 0.0;
   // The slots of the first three positions and the records of the first
   // two; each call ahead adds a slot and a record.
   StepRing ring;
@@ -721,6 +731,7 @@ bool step_slots(EflStepArgs& a, const StepRates& q, BfStepInput& in, BfStepResul
     // where its layers take them: share of the hydrotope that took them.
     w.lateral_in = with_network<Plain>(a) ? w.dup[0] + w.dup[1] + w.dup[2] + a.quplayer[0] + a.quplayer[1] + a.quplayer[2]
                                           : lateral_plain;
+    w.taken_in = plain_taken_in;
     bool soil_ok = true;
     if (h.PTRCWR.empty() || h.NCWR < 1) {
       soil_ok = soil_water<Plain>(a, q, h, w, in, out);
