@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -480,13 +481,20 @@ bool soil_water(EflStepArgs& a, const StepRates& q, EFL_RECORD& h, HydrotopeWork
   in.lai = w.lu->lai;
   in.BF = &h.BF;
   if (!BF_STEP(in, out)) return false;
-  h.RUNOFF = out.surface_excess;
-  h.EXCESS = out.overflow;
-  h.EVASOIL = out.evaporation;
-  h.TRANSP = out.transpiration;
-  h.INFIL = out.infiltration;
-  h.DINT1 = out.interflow1;
-  h.DINT2 = out.interflow2;
+  // RUNOFF, EXCESS, EVASOIL, TRANSP, INFIL, DINT1 and DINT2 in one block.
+  static_assert(offsetof(BfStepResult, surface_excess) == 0 && offsetof(BfStepResult, overflow) == 8 &&
+                    offsetof(BfStepResult, evaporation) == 16 && offsetof(BfStepResult, transpiration) == 24 &&
+                    offsetof(BfStepResult, infiltration) == 32 && offsetof(BfStepResult, interflow1) == 40 &&
+                    offsetof(BfStepResult, interflow2) == 48,
+                "the soil step's amounts lie one after the other");
+  static_assert(offsetof(EFL_RECORD, EXCESS) == offsetof(EFL_RECORD, RUNOFF) + 8 &&
+                    offsetof(EFL_RECORD, EVASOIL) == offsetof(EFL_RECORD, RUNOFF) + 16 &&
+                    offsetof(EFL_RECORD, TRANSP) == offsetof(EFL_RECORD, RUNOFF) + 24 &&
+                    offsetof(EFL_RECORD, INFIL) == offsetof(EFL_RECORD, RUNOFF) + 32 &&
+                    offsetof(EFL_RECORD, DINT1) == offsetof(EFL_RECORD, RUNOFF) + 40 &&
+                    offsetof(EFL_RECORD, DINT2) == offsetof(EFL_RECORD, RUNOFF) + 48,
+                "the record's amounts lie in the order of the soil step's");
+  std::memcpy(&h.RUNOFF, &out.surface_excess, 7 * sizeof(double));
   h.DBAS1 = (1.0f - w.frac_bas2) * out.percolation;
   h.DBAS2 = w.frac_bas2 * out.percolation;
   return true;

@@ -110,9 +110,11 @@ struct alignas(64) EFL_RECORD {
   float AEFRAC = 0.0f;    // area share [-]
   float DICKESUM = 0.0f;  // [m]
   double ETINTC = 0.0;                                                      // [mm]
-  double RUNOFF = 0.0, EXCESS = 0.0, NIED = 0.0, ETPOT = 0.0, ETACT = 0.0;  // [mm]
-  double EVASOIL = 0.0, TRANSP = 0.0, INFIL = 0.0;                          // [mm]
-  double DINT1 = 0.0, DINT2 = 0.0, DBAS1 = 0.0, DBAS2 = 0.0;                // [mm]
+  // The soil step's amounts from RUNOFF to DINT2 lie in the order of its
+  // result (BfStepResult), so that the step moves them in one block.
+  double RUNOFF = 0.0, EXCESS = 0.0, EVASOIL = 0.0, TRANSP = 0.0, INFIL = 0.0;  // [mm]
+  double DINT1 = 0.0, DINT2 = 0.0, DBAS1 = 0.0, DBAS2 = 0.0;                    // [mm]
+  double NIED = 0.0, ETPOT = 0.0, ETACT = 0.0;                                  // [mm]
   double BFSUM0 = 0.0, BFSUM = 0.0;                                         // soil water [mm]
   double QSURFIN = 0.0;                                                     // [m3/s]
   float IRRDEMAND = 0.0f, IRRAPPLIED = 0.0f, ETCROP = 0.0f;                 // [mm]
