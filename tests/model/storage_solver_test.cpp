@@ -897,6 +897,85 @@ TEST_F(StorageSolver, ALayerSettlingInsideItsIntervalEndsAtTheClosedForm) {
   }
 }
 
+// Paths whose equilibrium c = C1/C2 lies on the bound of their way or
+// beyond it: the form with a layout finds the way's quotient
+// (B - c)/(S - c) at 0 or below and asks the search of the boundary time
+// about that bound. The tables hold one function of the volume (k = 1e-3/s)
+// and a point at 100, so that the intervals are [0, 100] and [100, 1000].
+// Settling (an outflow k·S against an inflow L, c = L/k), S = c + (S0 − c)·e^−k·t:
+//   c = 100 on the upper bound, S0 = 20, an hour:  100 −  80·e^−3.6 =  97.8141022042
+//   c = 100 on the lower bound, S0 = 300, an hour: 100 + 200·e^−3.6 = 105.4647444895
+//   c = 100.000001 (L = 0.100000001), S0 = 20, a day: the path passes
+//     100 after ln(80/1e-6)/k = 18198 s and ends at c (e^−86.4 ≈ 3e-38), which
+//     the quotient, in single precision, sees on the bound;
+//   c = 99.999999 (L = 0.099999999), S0 = 300, a day: falling, ends at c.
+// The outflow's mean rate is (L·dt − (S − S0))/dt. Running away (an inflow
+// k·S against an outflow b, c = b/k), S = c + (S0 − c)·e^k·t, falling away
+// from the upper bound at or above c:
+//   c = 100, S0 = 20, a minute:  100 − 80·e^0.06 = 15.0530762764
+//   c = 150, S0 = 120, a minute: 150 − 30·e^0.06 = 118.1449036036
+// with the inflow's mean rate (S − S0 + b·dt)/dt; over an hour the same
+// paths leave their intervals below (they pass 0 after ln(1.25)/k = 223 s,
+// 100 after ln(5/3)/k = 511 s). The bound of the way is not reached within
+// the step on any of these paths (a settling path stops short of it or
+// ends within the search's tolerance of it, a running one moves away), and
+// both forms give the same bits.
+TEST_F(StorageSolver, APathWhoseEquilibriumLiesOnOrBeyondItsBoundGivesTheGeneralFormsBits) {
+  const std::vector<int32_t> signs = {1, -1, -1, 1, -1, -1, -1};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    bool settles;
+    double rate, s0;  // the inflow L (settling) or the outflow b (running away)
+    int32_t dt;
+    double end, mean;  // the closed form's volume and rate (NaN: not checked)
+  };
+  const Case cases[] = {
+      {true, 0.1, 20.0, 3600, 97.8141022042, 0.0783849716},
+      {true, 0.1, 300.0, 3600, 105.4647444895, 0.1540375710},
+      {true, 0.100000001, 20.0, 86400, 100.000001, 0.0990740751},
+      {true, 0.099999999, 300.0, 86400, 99.999999, 0.1023148138},
+      {false, 0.1, 20.0, 60, 15.0530762764, 0.0175512713},
+      {false, 0.15, 120.0, 60, 118.1449036036, 0.1190817267},
+      {false, 0.1, 20.0, 3600, nan, nan},
+      {false, 0.15, 120.0, 3600, nan, nan},
+  };
+  for (const Case& c : cases) {
+    std::vector<Fun> funs(7, Fun{{0, 0.0}, {1000, 0.0}});
+    funs[2] = Fun{{0, 0.0}, {100, 0.0}, {1000, 0.0}};
+    if (c.settles) {
+      funs[1] = Fun{{0, 0.0}, {1000, 1.0}};
+    } else {
+      funs[0] = Fun{{0, 0.0}, {1000, 1.0}};
+      funs[1] = Fun{{0, c.rate}, {1000, c.rate}};
+    }
+    const double load = c.settles ? c.rate : 0.0;
+    const size_t rated = c.settles ? 1 : 0;
+    Storage general({load}, funs, signs), with_layout({load}, funs, signs);
+    general.kind = with_layout.kind = 20;
+    general.capacity = with_layout.capacity = 1e6;
+    general.dt = with_layout.dt = c.dt;
+    StorageLayout layout;
+    ASSERT_TRUE(storage_layout_make(layout, 7, with_layout.ANZSTZ, with_layout.tables));
+    ASSERT_TRUE(storage_layout_add_values(layout, with_layout.tables));
+    with_layout.layout = &layout;
+    const std::string at = std::string(c.settles ? "settling" : "running away") + " rate " +
+                           std::to_string(c.rate) + " start " + std::to_string(c.s0) + " dt " + std::to_string(c.dt);
+    const int32_t rc = general.route(c.s0);
+    const int32_t substeps = storage_solver_state().substeps;
+    ASSERT_EQ(with_layout.route(c.s0), rc) << at;
+    EXPECT_EQ(storage_solver_state().substeps, substeps) << at;
+    EXPECT_EQ(with_layout.limit, general.limit) << at;
+    EXPECT_EQ(bits(with_layout.S_end), bits(general.S_end)) << at;
+    for (size_t i = 0; i < 7; ++i)
+      EXPECT_EQ(bits(with_layout.PROZMIT[i]), bits(general.PROZMIT[i])) << at << " function " << i + 1;
+    if (!std::isnan(c.end)) {
+      EXPECT_EQ(substeps, 1) << at;
+      EXPECT_NEAR(general.S_end, c.end, 1e-9) << at;
+      EXPECT_NEAR(std::fabs(general.PROZMIT[rated]), c.mean, 1e-10) << at;
+    }
+  }
+}
+
 TEST_F(StorageSolver, BoundaryTimeAndItsFailures) {
   int32_t fail = 7;
   // S(t) = 100·(1 - e^(-t/100)): reaches 50 at t = 100·ln 2.
