@@ -234,6 +234,19 @@ template <size_t N>
   return differ;
 }
 
+// Of three pairs of floats side by side (new, old), each new half made
+// max(0, min(cap[j], old + add - sub)) with std::min's and std::max's
+// choices (min(c, v) is v < c ? v : c, max(0, v) is 0 < v ? v : 0); the
+// old halves keep their bits. cap holds four floats, 16-byte aligned (the
+// fourth is not read).
+[[gnu::always_inline]] inline void bounded_firsts3(float* p, float add, float sub, const float* cap) {
+  for (int j = 0; j < 3; ++j) {
+    float v = p[2 * j + 1] + add - sub;
+    v = v < cap[j] ? v : cap[j];
+    p[2 * j] = 0.0f < v ? v : 0.0f;
+  }
+}
+
 }  // namespace plain
 
 namespace wide {
@@ -353,6 +366,21 @@ template <bool Neg0, bool Neg1>
   }
   return n;
 }
+// The three pairs in one register: the old halves gathered with one
+// shuffle, each lane by the plain form's operations (minps(v, c) is
+// v < c ? v : c, maxps(v, 0) is v > 0 ? v : 0), the new halves put back
+// beside the old ones.
+[[gnu::always_inline]] inline void bounded_firsts3(float* p, float add, float sub, const float* cap) {
+  const __m128 front = _mm_loadu_ps(p);                                                   // new0 old0 new1 old1
+  const __m128 back = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p + 4)));  // new2 old2
+  const __m128 old = _mm_shuffle_ps(front, back, _MM_SHUFFLE(1, 1, 3, 1));                  // old0 old1 old2 old2
+  __m128 v = _mm_sub_ps(_mm_add_ps(old, _mm_set1_ps(add)), _mm_set1_ps(sub));
+  v = _mm_min_ps(v, _mm_load_ps(cap));
+  v = _mm_max_ps(v, _mm_setzero_ps());
+  _mm_storeu_ps(p, _mm_unpacklo_ps(v, old));
+  _mm_storel_pi(reinterpret_cast<__m64*>(p + 4), _mm_unpackhi_ps(v, old));
+}
+
 // Both ratios of a row side by side.
 [[gnu::always_inline]] inline bool ratio_sums3(const float* lo, const float* a, const float* b, const double* v,
                                                const float* w, double share, double* const rows[3]) {
@@ -380,6 +408,7 @@ template <bool Neg0, bool Neg1>
   return true;
 }
 #else
+using plain::bounded_firsts3;
 using plain::ratio_sums3;
 using plain::band_counts;
 using plain::duplicate_firsts;
@@ -392,6 +421,7 @@ using plain::two_signs;
 using wide::any_less7;
 using wide::blocks_differ;
 using wide::band_counts;
+using wide::bounded_firsts3;
 using wide::duplicate_firsts;
 using wide::magnitude_sums2;
 using wide::magnitudes_below;

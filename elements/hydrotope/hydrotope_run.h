@@ -76,7 +76,7 @@ inline void prefetch_lines(const void* p, size_t bytes) {
 // on (DEPIN(2)). Repeated calls give the same result.
 void EFL_SUMDEPRESSION(int32_t nslot, int32_t ifirst, float pin, float evap, const std::array<float, 3>& smuld);
 // The same for the one hydrotope h; the three classes at once where the
-// processor has SSE2.
+// processor has the vector instructions.
 void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::array<float, 3>& smuld);
 // The capacities SMULD(1..3) as the update reads them, the third twice: a
 // step that updates many hydrotopes forms them once.

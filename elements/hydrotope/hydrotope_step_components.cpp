@@ -1,10 +1,8 @@
 // Depression storage, layer acceptance and the depth-to-flow factor of the
 // hydrotopes.
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "core/lanes.h"
 #include "elements/hydrotope/hydrotope_run.h"
 #include "elements/hydrotope/hydrotopes.h"
 #include "network/run_context.h"
@@ -44,26 +42,10 @@ void efl_depression_update(EFL_RECORD& h, float pin, float evap, const std::arra
 }
 
 void efl_depression_update(EFL_RECORD& h, float pin, float evap, const DepressionCaps& caps) {
-#if defined(__SSE2__)
-  // The three classes at once, with the same operations per class: the
-  // old contents gathered from the pairs, the new ones put back beside
-  // them (the old halves keep their bits). minps(v, cap) is v < cap ? v :
-  // cap and maxps(v, 0) is v > 0 ? v : 0, as std::min(cap, v) and
-  // std::max(0, v) are.
+  // The three classes at once, with the same operations per class as the
+  // plain form; the old halves keep their bits.
   static_assert(sizeof(h.SUNVAB) == 6 * sizeof(float), "the three pairs lie one after the other");
-  float* const p = &h.SUNVAB[0][0];
-  const float water = std::min(pin, h.DEPIN[1]);
-  const __m128 front = _mm_loadu_ps(p);  // new0 old0 new1 old1
-  const __m128 back = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p + 4)));  // new2 old2
-  const __m128 old = _mm_shuffle_ps(front, back, _MM_SHUFFLE(1, 1, 3, 1));  // old0 old1 old2 old2
-  __m128 v = _mm_sub_ps(_mm_add_ps(old, _mm_set1_ps(water)), _mm_set1_ps(evap));
-  v = _mm_min_ps(v, _mm_load_ps(caps.cap.data()));
-  v = _mm_max_ps(v, _mm_setzero_ps());
-  _mm_storeu_ps(p, _mm_unpacklo_ps(v, old));
-  _mm_storel_pi(reinterpret_cast<__m64*>(p + 4), _mm_unpackhi_ps(v, old));
-#else
-  efl_depression_update_plain(h, pin, evap, {caps.cap[0], caps.cap[1], caps.cap[2]});
-#endif
+  lanes::bounded_firsts3(&h.SUNVAB[0][0], std::min(pin, h.DEPIN[1]), evap, caps.cap.data());
 }
 
 double EFL_DEPRESSION(int32_t h, double w, const std::array<float, 3>& smuld, double& dretain) {

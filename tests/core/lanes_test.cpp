@@ -105,6 +105,46 @@ TEST(Lanes, DuplicatedFirstsMoveEveryBit) {
 #endif
 }
 
+TEST(Lanes, BoundedFirstsOfThreePairsAsThePlainForm) {
+  Values v;
+  for (int r = 0; r < kRounds; ++r) {
+    float f[6], g[6];
+    alignas(16) float cap[4];
+    for (float& x : f) x = v.next_float();
+    for (float& x : cap) x = v.next_float();
+    std::memcpy(g, f, sizeof g);
+    const float add = v.next_float(), sub = v.next_float();
+    lanes::wide::bounded_firsts3(f, add, sub, cap);
+    lanes::plain::bounded_firsts3(g, add, sub, cap);
+    for (int k = 0; k < 6; ++k) {
+      if (std::isnan(f[k]) && std::isnan(g[k])) continue;
+      ASSERT_EQ(fbits(f[k]), fbits(g[k])) << k;
+    }
+  }
+  // By hand: (1 + 1) - 0.5 = 1.5 within 2; (3 + 1) - 0.5 = 3.5 above 3;
+  // (-4 + 1) - 0.5 = -3.5 below 0. A NaN sum takes the cap (it is not
+  // below it), a NaN cap gives 0 (the sum is not below it, and NaN is not
+  // above 0), and an old -0 gives +0 (-0 + 0 - 0 is +0) while its own half
+  // keeps -0.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  alignas(16) const float caps[4] = {2.0f, 3.0f, 5.0f, 5.0f};
+  float p[6] = {9.0f, 1.0f, 9.0f, 3.0f, 9.0f, -4.0f};
+  lanes::bounded_firsts3(p, 1.0f, 0.5f, caps);
+  EXPECT_EQ(p[0], 1.5f);
+  EXPECT_EQ(p[2], 3.0f);
+  EXPECT_EQ(fbits(p[4]), fbits(0.0f));
+  EXPECT_EQ(p[1], 1.0f);
+  EXPECT_EQ(p[3], 3.0f);
+  EXPECT_EQ(p[5], -4.0f);
+  alignas(16) const float odd[4] = {2.0f, nan, 2.0f, 2.0f};
+  float q[6] = {9.0f, nan, 9.0f, 1.0f, 9.0f, -0.0f};
+  lanes::bounded_firsts3(q, 0.0f, 0.0f, odd);
+  EXPECT_EQ(q[0], 2.0f);
+  EXPECT_EQ(fbits(q[2]), fbits(0.0f));
+  EXPECT_EQ(fbits(q[4]), fbits(0.0f));
+  EXPECT_EQ(fbits(q[5]), fbits(-0.0f));
+}
+
 TEST(Lanes, BlocksDifferInEveryBitAsThePlainForm) {
   // Four blocks of sixteen bytes, the second set a copy of the first: the
   // same blocks give 0 in both forms; one bit flipped anywhere, or values
