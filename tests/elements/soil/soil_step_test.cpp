@@ -28,6 +28,20 @@ class SoilStep : public test::SoilTest {
     SoilTest::SetUp();
     soil_options().evaporation_mode = 3;
   }
+  // Fresh soil-layer objects for two hydrotopes a and b of their own, and
+  // their moisture tables: 330 mm in every layer of a, 250 mm in b.
+  void two_hydrotopes(BfStepInput& a, BfStepInput& b, BfMoistureTable& ta, BfMoistureTable& tb) {
+    soil_reset();
+    ASSERT_TRUE(BODSCH_ALLOCATE(12));
+    for (int32_t L = 1; L <= 6; ++L) {
+      a.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(1, L);
+      b.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(2, L);
+    }
+    for (auto& row : ta) row = {0.0, 330.0};
+    for (auto& row : tb) row = {0.0, 250.0};
+    a.BF = &ta;
+    b.BF = &tb;
+  }
   // Three layers 0.2, 0.8 and 1.0 m of WP 100, FK 300, GPV 400 mm/m, kf 10,
   // maximum infiltration 50, capillary rise 1 mm/h, hourly step, fresh
   // soil-layer objects.
@@ -489,17 +503,8 @@ TEST_F(SoilStep, HydrotopesInTurnGiveWhatEachGivesAlone) {
   ASSERT_TRUE(BF_STEP(b, alone_b));
   const BfMoistureTable bf_b = bf_;
 
-  soil_reset();
-  ASSERT_TRUE(BODSCH_ALLOCATE(12));
-  for (int32_t L = 1; L <= 6; ++L) {
-    a.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(1, L);
-    b.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(2, L);
-  }
   BfMoistureTable ta{}, tb{};
-  for (auto& row : ta) row = {0.0, 330.0};
-  for (auto& row : tb) row = {0.0, 250.0};
-  a.BF = &ta;
-  b.BF = &tb;
+  ASSERT_NO_FATAL_FAILURE(two_hydrotopes(a, b, ta, tb));
   for (int turn = 0; turn < 2; ++turn) {
     BfStepResult ra, rb;
     ASSERT_TRUE(BF_STEP(a, ra));
@@ -526,17 +531,8 @@ TEST_F(SoilStep, LayersOfAnotherFormInTurnLeaveTheTermsOfTheQuickestForm) {
   BfStepInput b = a;
   b.INKF.fill(2.0f);
   b.INMAXINF.fill(20.0f);
-  soil_reset();
-  ASSERT_TRUE(BODSCH_ALLOCATE(12));
-  for (int32_t L = 1; L <= 6; ++L) {
-    a.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(1, L);
-    b.BODSCHID[static_cast<size_t>(L - 1)] = BODSCH_FIND(2, L);
-  }
   BfMoistureTable ta{}, tb{};
-  for (auto& row : ta) row = {0.0, 330.0};
-  for (auto& row : tb) row = {0.0, 250.0};
-  a.BF = &ta;
-  b.BF = &tb;
+  ASSERT_NO_FATAL_FAILURE(two_hydrotopes(a, b, ta, tb));
   struct Step {
     BfMoistureTable bf;
     BfStepResult r;

@@ -53,6 +53,14 @@ class SoilLayerEntry : public test::SoilTest {
   // left it so (the form with a layout).
   static void mark() { storage_solver_state().RANDUN = std::numeric_limits<double>::quiet_NaN(); }
   static bool marked() { return std::isnan(storage_solver_state().RANDUN); }
+  // The layer's call of one hourly step on a June day.
+  static StorageStep hour_call() {
+    StorageStep call = BF_LAYER_STEP;
+    call.KENSYS = "K001";
+    call.AKTDATUM = "01.06.2001 12:00 ";
+    call.dt = 3600;
+    return call;
+  }
 
   // The general form's answer for the object: its terms without the layout.
   void general(double start, double& end, BfRates& rates) {
@@ -146,10 +154,7 @@ TEST_F(SoilLayerEntry, TheSettledFormIsTakenOnlyWhereItsChecksHold) {
 // the straight way.
 TEST_F(SoilLayerEntry, TheStepsCallGoesStraightToTheFormOfTheRun) {
   ASSERT_TRUE(o_.layout_direct);
-  StorageStep call = BF_LAYER_STEP;
-  call.KENSYS = "K001";
-  call.AKTDATUM = "01.06.2001 12:00 ";
-  call.dt = 3600;
+  StorageStep call = hour_call();
   BfRates kept{};
   StorageResults results{.PROZMIT = kept, .sums = false};
   const StorageTerms terms = bf_layer_terms(o_, o_.tables().views);
@@ -225,10 +230,7 @@ TEST_F(SoilLayerEntry, TheCallWithItsEndApartGivesTheGeneralFormsBits) {
   // step's terms keep.
   for (size_t i = 0; i < o_.SKALX_CALC.size(); ++i)
     EXPECT_EQ(bits_of(o_.SKALX_CALC[i]), bits_of(BF_BUILT_AXIS_SCALES[i])) << i;
-  StorageStep call = BF_LAYER_STEP;
-  call.KENSYS = "K001";
-  call.AKTDATUM = "01.06.2001 12:00 ";
-  call.dt = 3600;
+  StorageStep call = hour_call();
   BfRates kept{};
   StorageResults results{.PROZMIT = kept, .sums = false};
   const StorageTerms full = bf_layer_terms(o_, o_.tables().views);
@@ -299,10 +301,7 @@ TEST_F(SoilLayerEntry, TheCheckedCallTakesTheGeneralFormWhereAnInputDoesNotFit) 
     terms.BELAX = axis;
     inflow_sign[0] = c.change == 8 ? -1 : 1;
     terms.VORZZREI = inflow_sign;
-    StorageStep step = BF_LAYER_STEP;
-    step.KENSYS = "K001";
-    step.AKTDATUM = "01.06.2001 12:00 ";
-    step.dt = 3600;
+    StorageStep step = hour_call();
     step.capacity = o_.capacity;
     if (c.change == 1) counts[1] -= 1;
     if (c.change == 2) axis[3] = 1.5;
